@@ -1,0 +1,27 @@
+# Third-party libraries, all from Debian packages (see scripts/setup-debian.sh).
+find_package(Threads REQUIRED)
+find_package(OpenMP REQUIRED COMPONENTS CXX)
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread regex date_time locale)
+find_package(SQLite3 REQUIRED)
+find_package(LAPACK REQUIRED)
+find_package(utf8cpp CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+
+find_library(BOOST_STACKTRACE_BACKTRACE_LIBRARY NAMES boost_stacktrace_backtrace REQUIRED)
+add_library(qorv_dep_stacktrace INTERFACE)
+target_link_libraries(qorv_dep_stacktrace INTERFACE ${BOOST_STACKTRACE_BACKTRACE_LIBRARY} ${CMAKE_DL_LIBS})
+target_compile_definitions(qorv_dep_stacktrace INTERFACE BOOST_STACKTRACE_LINK)
+add_library(qorv::dep::stacktrace ALIAS qorv_dep_stacktrace)
+
+find_path(LZF_INCLUDE_DIR NAMES lzf.h PATH_SUFFIXES liblzf REQUIRED)
+find_library(LZF_LIBRARY NAMES lzf REQUIRED)
+add_library(qorv_dep_lzf INTERFACE)
+target_include_directories(qorv_dep_lzf SYSTEM INTERFACE ${LZF_INCLUDE_DIR})
+target_link_libraries(qorv_dep_lzf INTERFACE ${LZF_LIBRARY})
+add_library(qorv::dep::lzf ALIAS qorv_dep_lzf)
+
+find_path(VIGRA_INCLUDE_DIR NAMES vigra/polynomial.hxx REQUIRED)
+add_library(qorv_dep_vigra INTERFACE)
+target_include_directories(qorv_dep_vigra SYSTEM INTERFACE ${VIGRA_INCLUDE_DIR})
+add_library(qorv::dep::vigra ALIAS qorv_dep_vigra)
