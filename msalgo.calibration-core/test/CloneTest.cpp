@@ -1,0 +1,61 @@
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
+
+#include "qorv/calibration/Clone.hpp"
+#include "qorv/calibration/ICalibrationConstantsFunctional.hpp"
+#include "qorv/calibration/ICalibrationConstantsPhysical.hpp"
+
+namespace qorv::calibration {
+namespace {
+
+// Physical constants whose Clone is faulty: it returns an object of another interface.
+class WrongClone final : public virtual ICalibrationConstantsPhysical {
+  public:
+    std::unique_ptr<ICloneable> Clone() const override;
+    bool IsEqual(const ICalibrationConstantsPhysicalPtr&) const override { return false; }
+    void AdaptRawOffset(double, double) override {}
+    void AssimilateIndexOffset(double) override {}
+    std::string ToString() const override { return {}; }
+};
+
+class NotPhysical final : public virtual ICloneable {
+  public:
+    std::unique_ptr<ICloneable> Clone() const override {
+        return std::make_unique<NotPhysical>(*this);
+    }
+};
+
+std::unique_ptr<ICloneable> WrongClone::Clone() const {
+    return std::make_unique<NotPhysical>();
+}
+
+TEST(Clone, EmptyPointerIsInvalidArgument) {
+    const ICalibrationConstantsFunctionalPtr empty;
+    try {
+        clone(empty);
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ("clone(boost::shared_ptr<T>) expects a non-null pointer", error.what());
+    }
+}
+
+TEST(Clone, WrongTypeNamesTheInterface) {
+    const auto source = boost::make_shared<WrongClone>();
+    try {
+        clone<ICalibrationConstantsPhysical>(source);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(
+            "Clone() did not return an object of type qorv::calibration::"
+            "ICalibrationConstantsPhysical; this means there's an error in the object's Clone() "
+            "implementation.",
+            std::string(error.what()));
+    }
+}
+
+}  // namespace
+}  // namespace qorv::calibration
