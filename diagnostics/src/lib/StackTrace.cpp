@@ -4,10 +4,14 @@
 #include <unwind.h>
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 
 #include <boost/stacktrace/frame.hpp>
+
+#include "qorv/platform/DebugOutput.hpp"
 
 namespace qorv::diag {
 namespace {
@@ -20,18 +24,39 @@ std::recursive_mutex& captureLock() {
 }
 
 constexpr std::size_t kMaxFrames = 4096;
+constexpr std::size_t kDebugTextSize = 4096;
+
+// printf-style text to the debugger channel; longer texts are cut.
+__attribute__((format(printf, 1, 2))) void debugPrintf(const char* format, ...) {
+    char text[kDebugTextSize];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    platform::debugOutput(text);
+}
 
 struct UnwindState {
     std::vector<void*>* addresses;
+    _Unwind_Word lastCfa = 0;
 };
 
 _Unwind_Reason_Code collectFrame(_Unwind_Context* context, void* argument) {
     auto* state = static_cast<UnwindState*>(argument);
     const auto ip = _Unwind_GetIP(context);
+    const auto cfa = _Unwind_GetCFA(context);
     if (ip == 0 || state->addresses->size() >= kMaxFrames) {
         return _URC_END_OF_STACK;
     }
+    // A frame that repeats its predecessor (same code, same stack) would repeat forever.
+    if (!state->addresses->empty() && state->addresses->back() == reinterpret_cast<void*>(ip) &&
+        state->lastCfa == cfa) {
+        debugPrintf("ERROR: %s (Address: %p)\n", "StackWalk64 endless callstack",
+                    reinterpret_cast<void*>(ip));
+        return _URC_END_OF_STACK;
+    }
     state->addresses->push_back(reinterpret_cast<void*>(ip));
+    state->lastCfa = cfa;
     return _URC_NO_REASON;
 }
 
@@ -83,8 +108,11 @@ __attribute__((noinline)) StackTrace::StackTrace() {
                                           static_cast<unsigned>(frame.source_line()),
                                           frame.source_file(), moduleOf(pc)));
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Keep what was collected: the error being raised matters more than its trace.
+        debugPrintf("Error: stack trace capture failed: %s\n", e.what());
+    } catch (...) {
+        debugPrintf("Error: stack trace capture failed\n");
     }
 }
 
