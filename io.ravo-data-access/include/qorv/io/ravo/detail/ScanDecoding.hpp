@@ -1,0 +1,100 @@
+#pragma once
+
+// Decoding a frame's scans through its reader, with optional intensity normalisation.
+//
+// Reader: OvdReader (compressionType, numBins, indexWarningFlag, lzfBuffer, getScanBlob,
+// getDecompressedScanData, hintWillReadScanRange, getFrameInfo, getDefaultNormalizationType).
+// Collector: operator()(uint32 index, uint32 intensity) once per peak in stored order, zero
+// intensities included, and scanDone(uint32 scan) after each scan.
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "qorv/io/ravo/NormalizationType.hpp"
+#include "qorv/io/ravo/detail/Normalizers.hpp"
+#include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
+#include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
+
+namespace qorv::io::ravo {
+
+namespace detail {
+// Largest decompressed size of one type 1 scan.
+inline constexpr std::uint64_t kMaxLzfScanBufferSize = 0x400000;
+}  // namespace detail
+
+template <class Reader, class Callback>
+void decodeScan(Reader& reader, std::int64_t frame, std::uint32_t scan, Callback& callback) {
+    switch (reader.compressionType()) {
+        case 1: {
+            const auto [bytes, size] = reader.getScanBlob(frame, scan);
+            if (size != 0) {
+                decompressUimf(bytes, size, callback, reader.lzfBuffer(),
+                               detail::kMaxLzfScanBufferSize, reader.numBins(),
+                               &reader.indexWarningFlag(), frame, scan);
+            }
+            break;
+        }
+        case 2: {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            const auto& data = reader.getDecompressedScanData(frame, scan, first, last);
+            decoding::decodeRLE2(data, first, last, callback, frame, scan);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+namespace detail {
+template <class Reader, class Collector, class Callback>
+void decodeScans(Reader& reader, std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
+                 Collector& collector, Callback& callback) {
+    reader.hintWillReadScanRange(frame, scanBegin, scanEnd);
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        decodeScan(reader, frame, scan, callback);
+        collector.scanDone(scan);
+    }
+}
+}  // namespace detail
+
+// Decodes the scans [scanBegin, scanEnd) in order. An error stops the range; the peaks delivered
+// before it have reached the collector.
+template <class Reader, class Collector>
+void decodeScanRange(Reader& reader, std::int64_t frame, std::uint32_t scanBegin,
+                     std::uint32_t scanEnd, Collector& collector, NormalizationType type) {
+    if (type == NormalizationType::Automatic) {
+        type = reader.getDefaultNormalizationType();
+    }
+    const auto factorOf = [&](bool byRampTime) {
+        const auto& info = reader.getFrameInfo(frame);
+        if (info.AccumulationTime == 0.0) {
+            return 1.0;
+        }
+        return (byRampTime ? info.RampTime : 100.0) / info.AccumulationTime;
+    };
+    switch (type) {
+        case NormalizationType::None:
+            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, collector);
+            break;
+        case NormalizationType::DutyCycle: {
+            detail::Normalizer_DutyCycle<Collector, false> normalizer{collector, factorOf(true)};
+            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
+            break;
+        }
+        case NormalizationType::DutyCycleRounded: {
+            detail::Normalizer_DutyCycle<Collector, true> normalizer{collector, factorOf(true)};
+            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
+            break;
+        }
+        case NormalizationType::AccumulationTime100ms: {
+            detail::Normalizer_AccuTime_100ms<Collector> normalizer{collector, factorOf(false)};
+            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
+            break;
+        }
+        default:
+            throw std::runtime_error("decodeScanRange() : Unknown NormalizationType");
+    }
+}
+
+}  // namespace qorv::io::ravo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "qorv/io/ravo/detail/decompression/ZStdDeompressionHandler.hpp"
+
+namespace qorv::io::ravo::binary {
+
+// "<prefix><position>. Error flags: good: g, eof e, fail f, bad b" for seek failures.
+std::string describeStreamState(const char* prefix, std::istream& stream);
+
+// Bytes between the stream's position and its end, or -1 when the stream cannot tell. Lets the
+// readers reject a size larger than the file before they allocate for it.
+std::int64_t remainingBytes(std::istream& stream);
+
+// Seeks to `offset` (clearing any earlier error state first) and reads the N little-endian
+// header words of a block; leaves the stream just after them. Raises CorruptFrameDataError(id).
+// Instantiated for N = 2.
+template <std::size_t N>
+std::array<std::uint32_t, N> readBlockHeader(std::istream& stream, std::int64_t offset,
+                                             std::int64_t id);
+
+// Reads `size` bytes from the current position into `compressed` and decompresses the one zstd
+// frame they hold into `output`, whose size becomes the frame's recorded content size. Raises
+// CorruptFrameDataError(id) when the bytes are missing, the content size is unknown or above
+// kMaxDecompressedBlockSize, or the frame does not decompress to exactly that size.
+void readAndDecompress(std::uint32_t size, std::int64_t id, std::istream& stream,
+                       const ZStdDeompressionHandler& handler,
+                       std::vector<std::uint8_t>& compressed, std::vector<std::uint8_t>& output);
+
+// The decompression half of readAndDecompress, for bytes already in memory.
+void decompressBlock(const std::uint8_t* data, std::size_t size, std::int64_t id,
+                     const ZStdDeompressionHandler& handler, std::vector<std::uint8_t>& output);
+
+}  // namespace qorv::io::ravo::binary

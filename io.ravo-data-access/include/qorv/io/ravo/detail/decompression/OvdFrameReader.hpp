@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <vector>
+
+#include "qorv/io/ravo/detail/decompression/ZStdDeompressionHandler.hpp"
+
+namespace qorv::io::ravo {
+
+// Block reader of compression type 2 (one zstd frame per frame). Keeps the last decompressed
+// frame and its scan starts until a block at another offset is loaded.
+// Not thread safe; the stream position is part of its state.
+class OvdFrameReader {
+  public:
+    OvdFrameReader();
+
+    // Loads and decompresses the block at `offset` unless it is the loaded one. A negative offset
+    // is a frame without scans. Raises CorruptFrameDataError(frame); afterwards nothing is loaded.
+    void fill(std::istream& stream, std::int64_t frame, std::int64_t offset);
+
+    // The decompressed frame (byte planes) with the value range [first, last) of one scan;
+    // std::invalid_argument "Scan number [<scan>] out of range." when scan >= numScans().
+    const std::vector<std::uint8_t>& get(std::uint32_t scan, std::uint32_t& first,
+                                         std::uint32_t& last) const;
+
+    std::uint32_t numScans() const { return numScans_; }
+    std::int64_t loadedOffset() const { return loadedOffset_; }
+
+  private:
+    void buildScanStarts(std::int64_t frame, std::uint32_t numScans);
+
+    std::vector<std::uint8_t> compressed_;
+    std::vector<std::uint8_t> decompressed_;
+    std::vector<std::uint32_t> scanStarts_;
+    std::int64_t loadedOffset_;
+    std::uint32_t numScans_ = 0;
+    binary::ZStdDeompressionHandler zstd_;
+};
+
+}  // namespace qorv::io::ravo

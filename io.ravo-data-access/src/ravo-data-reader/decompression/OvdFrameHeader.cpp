@@ -1,0 +1,53 @@
+#include "qorv/io/ravo/detail/decompression/OvdFrameHeader.hpp"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "qorv/diag/Raise.hpp"
+#include "qorv/io/ravo/CorruptFrameDataError.hpp"
+#include "qorv/io/ravo/detail/decompression/BlockLimits.hpp"
+
+namespace qorv::io::ravo {
+
+void OvdFrameHeader::initFromStream(std::int64_t frame, std::int64_t offset, std::istream& stream) {
+    frameId_ = -1;
+    blockOffset_ = -1;
+    scanOffsets_.clear();
+
+    std::uint32_t words[2];
+    stream.read(reinterpret_cast<char*>(words), sizeof words);
+    if (stream.gcount() != static_cast<std::streamsize>(sizeof words)) {
+        QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading 8-byte binary header."));
+    }
+    const std::uint32_t numScans = words[1];
+    if (numScans > binary::kMaxScansPerFrame) {
+        QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Maximum number of scans exceeded."));
+    }
+    std::vector<std::uint32_t> offsets(std::size_t{numScans} + 1);
+    const auto bytes = static_cast<std::streamsize>(offsets.size() * sizeof(std::uint32_t));
+    stream.read(reinterpret_cast<char*>(offsets.data()), bytes);
+    if (stream.gcount() != bytes) {
+        QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading binary scan offsets."));
+    }
+    // Descending offsets would give scan sizes that wrap around and point outside the bytes read.
+    for (std::size_t i = 1; i < offsets.size(); ++i) {
+        if (offsets[i] < offsets[i - 1]) {
+            QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading binary scan offsets."));
+        }
+    }
+    firstWord_ = words[0];
+    scanOffsets_ = std::move(offsets);
+    frameId_ = frame;
+    blockOffset_ = offset;
+}
+
+std::pair<std::uint64_t, std::uint32_t> OvdFrameHeader::getScanStartOffset(
+    std::uint32_t scan) const {
+    if (std::size_t{scan} + 1 >= scanOffsets_.size()) {
+        QORV_RAISE_TRACED(std::invalid_argument("Scan number out of range."));
+    }
+    const std::uint64_t start = static_cast<std::uint64_t>(blockOffset_) + scanOffsets_[scan];
+    return {start, scanOffsets_[scan + 1] - scanOffsets_[scan]};
+}
+
+}  // namespace qorv::io::ravo

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "qorv/io/calibration/CorruptDataError.hpp"
+#include "qorv/io/ravo/CorruptFrameDataError.hpp"
+#include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
+#include "qorv/io/ravo/detail/decompression/OvdReaderCache.hpp"
+#include "qorv/io/ravo/detail/decompression/OvsSpectraReader.hpp"
+#include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
+#include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
+#include "qorv/testing/AcquisitionWriter.hpp"
+#include "qorv/testing/RandomFrames.hpp"
+
+#include <zstd.h>
+
+namespace {
+
+using qorv::io::ravo::CorruptFrameDataError;
+using qorv::io::ravo::CorruptScanDataError;
+using qorv::io::ravo::OvdFrameReader;
+using qorv::io::ravo::OvdReaderCache;
+using qorv::io::ravo::OvsSpectraReader;
+using qorv::testing::Peak;
+using qorv::testing::ScanPeaks;
+using Bytes = std::vector<std::uint8_t>;
+
+// A block file in memory: a few leading bytes, then the blocks.
+struct BlockFile {
+    std::vector<std::int64_t> offsets;
+    std::string bytes = std::string(16, '\0');
+    explicit BlockFile(const std::vector<Bytes>& blocks) {
+        for (const Bytes& block : blocks) {
+            offsets.push_back(static_cast<std::int64_t>(bytes.size()));
+            bytes.append(block.begin(), block.end());
+        }
+    }
+    std::istringstream stream() const { return std::istringstream(bytes); }
+};
+
+void putWord(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+struct Collect {
+    ScanPeaks peaks;
+    void operator()(std::uint32_t index, std::uint32_t intensity) {
+        peaks.push_back({index, intensity});
+    }
+};
+
+ScanPeaks type2Scan(const OvdFrameReader& reader, std::uint32_t scan) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    const auto& data = reader.get(scan, first, last);
+    Collect out;
+    qorv::io::ravo::decoding::decodeRLE2(data, first, last, out, 1, scan);
+    return out.peaks;
+}
+
+TEST(OvdFrameReader, RandomFramesRoundTripAndStayLoaded) {
+    std::mt19937 rng(11);
+    qorv::testing::RandomScanOptions options;
+    options.strictlyAscending = false;
+    const auto first = qorv::testing::randomScans(rng, options);
+    const auto second = qorv::testing::randomScans(rng, options);
+    const BlockFile file(
+        {qorv::testing::encodeType2Block(first), qorv::testing::encodeType2Block(second)});
+    auto stream = file.stream();
+    OvdFrameReader reader;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t f = 0; f < 2; ++f) {
+            reader.fill(stream, static_cast<std::int64_t>(f), file.offsets[f]);
+            const auto& expected = f == 0 ? first : second;
+            ASSERT_EQ(reader.numScans(), expected.size());
+            for (std::uint32_t s = 0; s < expected.size(); ++s) {
+                EXPECT_EQ(type2Scan(reader, s), expected[s]) << "frame " << f << " scan " << s;
+            }
+        }
+    }
+    // Once loaded, the frame is served without the stream.
+    std::istringstream empty;
+    reader.fill(empty, 1, file.offsets[1]);
+    EXPECT_EQ(type2Scan(reader, 0), second[0]);
+}
+
+TEST(OvdFrameReader, HeaderOnlyAndMissingBlocks) {
+    const BlockFile file({qorv::testing::encodeType2HeaderOnlyBlock(5)});
+    auto stream = file.stream();
+    OvdFrameReader reader;
+    reader.fill(stream, 1, file.offsets[0]);
+    for (std::uint32_t s = 0; s < 5; ++s) {
+        EXPECT_TRUE(type2Scan(reader, s).empty());
+    }
+    EXPECT_EQ(messageOf([&] { type2Scan(reader, 5); }), "Scan number [5] out of range.");
+    reader.fill(stream, 2, -1);
+    EXPECT_EQ(messageOf([&] { type2Scan(reader, 0); }), "Scan number [0] out of range.");
+}
+
+TEST(OvdFrameReader, CorruptBlocksFailWithTheirTextAndLeaveNothingLoaded) {
+    const Bytes good = qorv::testing::encodeType2Block({{{1, 2}}, {{3, 4}}});
+    Bytes tooSmall = good;
+    putWord(tooSmall, 0, 7);
+    Bytes tooLarge = good;
+    putWord(tooLarge, 0, 0x40000001);
+    Bytes manyScans = good;
+    putWord(manyScans, 4, 1000);  // more scans than values
+    const Bytes unknownSize = qorv::testing::encodeType2Block({{{1, 2}}}, false);
+    // A scan table whose second count runs past the end of the values.
+    const Bytes badTable = [] {
+        std::vector<std::uint32_t> values = {2, 1000, 1, 5};
+        const auto compressed = qorv::testing::zstdCompress(qorv::testing::toBytePlanes(values));
+        Bytes block(8 + compressed.size());
+        putWord(block, 0, static_cast<std::uint32_t>(block.size()));
+        putWord(block, 4, 2);
+        std::copy(compressed.begin(), compressed.end(), block.begin() + 8);
+        return block;
+    }();
+    struct Case {
+        const Bytes& block;
+        std::string text;
+    };
+    const std::string prefix = "CorruptFrameDataError for FrameId=4: ";
+    const std::vector<Case> cases = {
+        {tooSmall, "Compressed frame size too small."},
+        {tooLarge, "Compressed scan size too large."},
+        {manyScans, "Maximum number of scans exceeded."},
+        {unknownSize, "Error decompressing frame data: " +
+                          std::string(ZSTD_getErrorName(ZSTD_CONTENTSIZE_UNKNOWN))},
+        {badTable, "Error decompressing frame data: scan table exceeds the frame data."},
+    };
+    for (const Case& c : cases) {
+        // The good block comes after the broken one: the reader must recover for it.
+        const BlockFile file({c.block, good});
+        auto stream = file.stream();
+        OvdFrameReader reader;
+        EXPECT_EQ(messageOf([&] { reader.fill(stream, 4, file.offsets[0]); }), prefix + c.text);
+        EXPECT_EQ(reader.loadedOffset(), -2);
+        EXPECT_EQ(messageOf([&] { type2Scan(reader, 0); }), "Scan number [0] out of range.");
+        reader.fill(stream, 5, file.offsets[1]);
+        EXPECT_EQ(type2Scan(reader, 1), (ScanPeaks{{3, 4}}));
+    }
+    // A block cut short by the end of the file, and a header cut short.
+    for (const std::size_t cut : {good.size() - 3, std::size_t{6}}) {
+        const BlockFile file({Bytes(good.begin(), good.begin() + static_cast<long>(cut))});
+        auto stream = file.stream();
+        OvdFrameReader reader;
+        EXPECT_EQ(
+            messageOf([&] { reader.fill(stream, 4, file.offsets[0]); }),
+            prefix + (cut == 6 ? "Error reading binary header." : "Error reading frame data."));
+    }
+}
+
+Bytes type1Block(std::uint32_t numScans, const std::vector<std::uint32_t>& offsets) {
+    Bytes block(8 + 4 * offsets.size());
+    putWord(block, 4, numScans);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        putWord(block, 8 + 4 * i, offsets[i]);
+    }
+    return block;
+}
+
+ScanPeaks type1Scan(const OvdReaderCache& cache, std::uint32_t scan) {
+    const auto [bytes, size] = cache.get(scan);
+    Collect out;
+    std::vector<std::uint8_t> buffer(1000);
+    qorv::io::ravo::decompressUimf(bytes, size, out, buffer, 0x400000, std::nullopt, nullptr, 1,
+                                   scan);
+    return out.peaks;
+}
+
+TEST(OvdReaderCache, RandomFramesRoundTripByRangeAndByScan) {
+    std::mt19937 rng(12);
+    const auto scans = qorv::testing::randomScans(rng, {});
+    const BlockFile file({qorv::testing::encodeType1Block(scans)});
+    auto stream = file.stream();
+    OvdReaderCache cache;
+    cache.fill(stream, 1, file.offsets[0], 0, static_cast<std::uint32_t>(scans.size()));
+    for (std::uint32_t s = 0; s < scans.size(); ++s) {
+        EXPECT_EQ(type1Scan(cache, s), scans[s]) << s;
+    }
+    for (std::uint32_t s = 0; s < scans.size(); ++s) {
+        cache.fill(stream, 1, file.offsets[0], s);
+        EXPECT_EQ(type1Scan(cache, s), scans[s]) << s;
+    }
+    EXPECT_EQ(messageOf([&] { cache.fill(stream, 1, file.offsets[0], 20); }),
+              "Scan number out of range.");
+    EXPECT_EQ(messageOf([&] { cache.fill(stream, 1, file.offsets[0], 3, 2); }),
+              "scan_end must be >= scan_begin.");
+}
+
+TEST(OvdReaderCache, ScanCountAndSizeLimits) {
+    const std::uint32_t header = 8 + 4 * 2;
+    // 131072 scans are accepted (all empty), 131073 are not.
+    {
+        Bytes block = type1Block(131072, std::vector<std::uint32_t>(131073, 0));
+        const BlockFile file({block});
+        auto stream = file.stream();
+        OvdReaderCache cache;
+        cache.fill(stream, 1, file.offsets[0], 131071);
+        EXPECT_EQ(cache.get(131071).second, 0u);
+        putWord(block, 4, 131073);
+        const BlockFile bad({block});
+        auto badStream = bad.stream();
+        OvdReaderCache fresh;
+        EXPECT_EQ(messageOf([&] { fresh.fill(badStream, 2, bad.offsets[0], 0); }),
+                  "CorruptFrameDataError for FrameId=2: Maximum number of scans exceeded.");
+    }
+    for (const std::uint32_t size : {65536u, 65537u}) {
+        Bytes block = type1Block(1, {header, header + size});
+        block.resize(header + size);
+        const BlockFile file({block});
+        auto stream = file.stream();
+        OvdReaderCache cache;
+        cache.fill(stream, 1, file.offsets[0], 0, 1);  // a hinted range may be larger
+        EXPECT_EQ(cache.get(0).second, size);
+        const std::string single = messageOf([&] { cache.fill(stream, 1, file.offsets[0], 0); });
+        EXPECT_EQ(single, size == 65536u
+                              ? "<no exception>"
+                              : "CorruptScanDataError for FrameId=1, Scan=0: Compressed scan size "
+                                "too large.");
+    }
+}
+
+TEST(OvdReaderCache, DescendingOffsetsAndShortFilesFail) {
+    const std::uint32_t header = 8 + 4 * 3;
+    Bytes descending = type1Block(2, {header + 10, header, header + 20});
+    descending.resize(header + 20);
+    const BlockFile file({descending});
+    auto stream = file.stream();
+    OvdReaderCache cache;
+    EXPECT_EQ(messageOf([&] { cache.fill(stream, 3, file.offsets[0], 0, 2); }),
+              "CorruptFrameDataError for FrameId=3: Error reading binary scan offsets.");
+    // The failed header is not taken as loaded: a retry reads it again and fails again.
+    EXPECT_EQ(messageOf([&] { cache.fill(stream, 3, file.offsets[0], 1); }),
+              "CorruptFrameDataError for FrameId=3: Error reading binary scan offsets.");
+
+    Bytes pastEnd = type1Block(1, {header, header + 5000});
+    pastEnd.resize(header + 100);
+    const BlockFile shortFile({pastEnd});
+    auto shortStream = shortFile.stream();
+    EXPECT_EQ(messageOf([&] { cache.fill(shortStream, 3, shortFile.offsets[0], 0, 1); }),
+              "CorruptFrameDataError for FrameId=3: Error reading scan-range data.");
+    EXPECT_EQ(messageOf([&] { cache.fill(shortStream, 3, shortFile.offsets[0], 0); }),
+              "CorruptScanDataError for FrameId=3, Scan=0: Error reading scan data.");
+    EXPECT_FALSE(cache.contains(shortFile.offsets[0], 0));
+    EXPECT_EQ(
+        messageOf([&] { cache.fill(shortStream, 3, -5, 0); })
+            .rfind("CorruptFrameDataError for FrameId=3: Can't seek to binary header. Current "
+                   "position: -1. Error flags: good: 0, eof 0, fail 1, bad 0",
+                   0),
+        0u);
+}
+
+qorv::testing::TestSpectrum sampleSpectrum(std::size_t n) {
+    qorv::testing::TestSpectrum s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s.positions.push_back(10.25 * static_cast<double>(i) + 0.5);
+        s.intensities.push_back(static_cast<float>(i) * 3.5f);
+        s.widths.push_back(0.125f * static_cast<float>(i + 1));
+    }
+    s.profile = {0, 5, 70000, 0, 4294967295u};
+    return s;
+}
+
+TEST(OvsSpectraReader, LineAndProfileRoundTripInEitherOrder) {
+    const auto a = sampleSpectrum(7);
+    const auto b = sampleSpectrum(0);
+    const BlockFile file({qorv::testing::encodeType3Block(a, true, true, true),
+                          qorv::testing::encodeType3Block(b, true, true, true)});
+    auto stream = file.stream();
+    OvsSpectraReader reader(true, true, true);
+    std::vector<double> positions;
+    std::vector<float> intensities;
+    std::vector<float> widths;
+    std::vector<std::uint32_t> profile;
+    for (int order = 0; order < 2; ++order) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& expected = i == 0 ? a : b;
+            if (order == 0) {
+                reader.fillLineSpectrum(stream, 1, file.offsets[i]);
+                reader.fillProfileSpectrum(stream, 1, file.offsets[i]);
+            } else {
+                reader.fillProfileSpectrum(stream, 1, file.offsets[i]);
+                reader.fillLineSpectrum(stream, 1, file.offsets[i]);
+            }
+            reader.getLineSpectrum(1, static_cast<std::int64_t>(expected.positions.size()),
+                                   positions, intensities, &widths);
+            reader.getProfileSpectrum(profile);
+            EXPECT_EQ(positions, expected.positions);
+            EXPECT_EQ(intensities, expected.intensities);
+            EXPECT_EQ(widths, expected.widths);
+            EXPECT_EQ(profile, expected.profile);
+        }
+    }
+}
+
+TEST(OvsSpectraReader, MisuseAndCorruptBlocks) {
+    using qorv::io::calibration::CorruptDataError;
+    const auto a = sampleSpectrum(4);
+    const BlockFile file({qorv::testing::encodeType3Block(a, true, false, true)});
+    auto stream = file.stream();
+    std::vector<double> p;
+    std::vector<float> i;
+    std::vector<float> w;
+    std::vector<std::uint32_t> v;
+    OvsSpectraReader reader(true, false, true);
+    EXPECT_EQ(messageOf([&] { reader.getLineSpectrum(1, 4, p, i, nullptr); }),
+              "Invalid call to getLineSpectrum(), line spectrum not read");
+    EXPECT_EQ(messageOf([&] { reader.getProfileSpectrum(v); }),
+              "Invalid call to getProfileSpectrum(), profile spectrum not read");
+    reader.fillLineSpectrum(stream, 1, file.offsets[0]);
+    EXPECT_EQ(messageOf([&] { reader.getLineSpectrum(1, 4, p, i, &w); }),
+              "Invalid call to getLineSpectrum(), peak width are not available");
+    EXPECT_EQ(messageOf([&] { reader.getLineSpectrum(1, 5, p, i, nullptr); }),
+              "CorruptFrameDataError for FrameId=1: Line spectrum block shorter than NumPeaks "
+              "implies.");
+    EXPECT_EQ(messageOf([&] { reader.getLineSpectrum(1, -1, p, i, nullptr); }),
+              "CorruptFrameDataError for FrameId=1: Number of line peaks missing or negative.");
+    reader.getLineSpectrum(1, 4, p, i, nullptr);
+    EXPECT_EQ(p, a.positions);
+
+    OvsSpectraReader none(false, false, false);
+    EXPECT_EQ(messageOf([&] { none.fillLineSpectrum(stream, 2, file.offsets[0]); }),
+              "CorruptFrameDataError for FrameId=2: No line spectra supported in this analysis.");
+    EXPECT_EQ(messageOf([&] { none.fillProfileSpectrum(stream, 2, file.offsets[0]); }),
+              "CorruptFrameDataError for FrameId=2: No profile spectra supported in this "
+              "analysis.");
+
+    // A header whose total is smaller than its line block.
+    Bytes broken = qorv::testing::encodeType3Block(a, true, false, true);
+    putWord(broken, 0, 8);
+    const BlockFile brokenFile({broken});
+    auto brokenStream = brokenFile.stream();
+    OvsSpectraReader strict(true, false, true);
+    strict.fillLineSpectrum(brokenStream, 3, brokenFile.offsets[0]);
+    EXPECT_EQ(
+        messageOf([&] { strict.fillProfileSpectrum(brokenStream, 3, brokenFile.offsets[0]); }),
+        "CorruptFrameDataError for FrameId=3: Compressed spectrum size too large.");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "qorv/io/ravo/detail/Normalizers.hpp"
+#include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
+#include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
+#include "qorv/io/uimf/InvalidInputStream.hpp"
+#include "qorv/testing/AcquisitionWriter.hpp"
+
+namespace {
+
+using Peaks = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+using qorv::io::ravo::CorruptScanDataError;
+
+struct Collect {
+    Peaks peaks;
+    void operator()(std::uint32_t index, std::uint32_t intensity) {
+        peaks.emplace_back(index, intensity);
+    }
+};
+
+std::vector<std::uint8_t> bytesOf(const std::vector<std::int32_t>& values) {
+    std::vector<std::uint8_t> bytes(values.size() * 4);
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+TEST(UimfRle, SkipsAndDropsIndicesBeyondBinsWarningOnce) {
+    std::atomic_flag warned = ATOMIC_FLAG_INIT;
+    Collect out;
+    const auto bytes = bytesOf({5, -3, 0, 7});
+    qorv::io::ravo::decodeUimfRle(bytes.data(), 4, 100u, &warned, out);
+    EXPECT_EQ(out.peaks, (Peaks{{0, 5}, {4, 0}, {5, 7}}));
+    EXPECT_FALSE(warned.test_and_set());
+    warned.clear();
+
+    Collect limited;
+    const auto beyond = bytesOf({-100, 9, 3});  // index 100 and 101 with numBins 100
+    qorv::io::ravo::decodeUimfRle(beyond.data(), 3, 100u, &warned, limited);
+    EXPECT_TRUE(limited.peaks.empty());
+    EXPECT_TRUE(warned.test_and_set());  // set by the first drop
+}
+
+TEST(UimfRle, MostNegativeSkipDoesNotOverflow) {
+    Collect out;
+    const auto bytes = bytesOf({std::numeric_limits<std::int32_t>::min(), 4});
+    qorv::io::ravo::decodeUimfRle(bytes.data(), 2, std::nullopt, nullptr, out);
+    EXPECT_EQ(out.peaks, (Peaks{{2147483648u, 4}}));
+}
+
+TEST(Lzf, ArgumentChecksAndCorruptInput) {
+    std::uint8_t out[16];
+    const std::uint8_t in[4] = {0, 1, 2, 3};
+    EXPECT_THROW(qorv::io::uimf::decompressLzf(in, 0, out, 16), std::invalid_argument);
+    EXPECT_EQ(qorv::io::uimf::decompressLzf(in, 4, nullptr, 16), 0u);
+    EXPECT_EQ(qorv::io::uimf::decompressLzf(in, 4, out, 0), 0u);
+    EXPECT_THROW(qorv::io::uimf::decompressLzf(in, 0xFFFFFFFFull, out, 16), std::invalid_argument);
+    // A back reference before the start of the output.
+    const std::uint8_t corrupt[2] = {0x20, 0x00};
+    EXPECT_THROW(qorv::io::uimf::decompressLzf(corrupt, 2, out, 16),
+                 qorv::io::uimf::InvalidInputStream);
+}
+
+TEST(Lzf, WorkBufferGrowsUntilTheScanFitsAndKeepsItsSize) {
+    std::vector<std::int32_t> values(1250);  // 5000 bytes decompressed
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = static_cast<std::int32_t>(i % 7);
+    }
+    const auto compressed = qorv::testing::lzfCompress(bytesOf(values));
+    std::vector<std::uint8_t> buffer(1000);
+    Collect out;
+    qorv::io::ravo::decompressUimf(compressed.data(), static_cast<std::uint32_t>(compressed.size()),
+                                   out, buffer, 0x400000, std::nullopt, nullptr, 1, 2);
+    EXPECT_EQ(buffer.size(), 8007u);
+    ASSERT_EQ(out.peaks.size(), values.size());
+    EXPECT_EQ(out.peaks[8], (std::pair<std::uint32_t, std::uint32_t>{8, 1}));
+}
+
+TEST(Lzf, ScanErrorsNameFrameAndScan) {
+    std::vector<std::uint8_t> buffer(1000);
+    Collect out;
+    const std::uint8_t corrupt[2] = {0x20, 0x00};
+    try {
+        qorv::io::ravo::decompressUimf(corrupt, 2, out, buffer, 0x400000, std::nullopt, nullptr, 7,
+                                       3);
+        FAIL();
+    } catch (const CorruptScanDataError& e) {
+        EXPECT_STREQ(e.what(),
+                     "CorruptScanDataError for FrameId=7, Scan=3: Corrupt LZF input stream.");
+    }
+    const auto odd = qorv::testing::lzfCompress({1, 2, 3, 4, 5, 6});
+    EXPECT_THROW(qorv::io::ravo::decompressUimf(odd.data(), static_cast<std::uint32_t>(odd.size()),
+                                                out, buffer, 0x400000, std::nullopt, nullptr, 7, 3),
+                 CorruptScanDataError);
+    const auto large = qorv::testing::lzfCompress(std::vector<std::uint8_t>(4000, 0));
+    std::vector<std::uint8_t> small(100);
+    try {
+        qorv::io::ravo::decompressUimf(large.data(), static_cast<std::uint32_t>(large.size()), out,
+                                       small, 1000, std::nullopt, nullptr, 7, 3);
+        FAIL();
+    } catch (const CorruptScanDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Maximum decompression-buffer size exceeded."),
+                  std::string::npos);
+        EXPECT_EQ(small.size(), 1000u);
+    }
+}
+
+TEST(Rle2, StepsBecomeIndicesAndOddCountsFail) {
+    const auto frame = qorv::testing::toBytePlanes({1, 10, 3, 20, 0, 0});
+    Collect out;
+    qorv::io::ravo::decoding::decodeRLE2(frame, 0, 4, out, 1, 0);
+    EXPECT_EQ(out.peaks, (Peaks{{0, 10}, {3, 20}}));
+    Collect none;
+    qorv::io::ravo::decoding::decodeRLE2(frame, 4, 4, none, 1, 0);
+    EXPECT_TRUE(none.peaks.empty());
+    try {
+        qorv::io::ravo::decoding::decodeRLE2(frame, 1, 4, none, 9, 2);
+        FAIL();
+    } catch (const CorruptScanDataError& e) {
+        EXPECT_STREQ(e.what(),
+                     "CorruptScanDataError for FrameId=9, Scan=2: number of decompressed entries "
+                     "not an even number.");
+    }
+    EXPECT_THROW(qorv::io::ravo::decoding::decodeRLE2(frame, 4, 8, none, 9, 2),
+                 CorruptScanDataError);
+}
+
+TEST(Normalizers, TruncationRoundingAndOutOfRange) {
+    using qorv::io::ravo::detail::normalizeIntensity;
+    EXPECT_EQ(normalizeIntensity(7, 50.0 / 100.0, 0.0), 3u);
+    EXPECT_EQ(normalizeIntensity(7, 50.0 / 100.0, 0.5), 4u);
+    EXPECT_EQ(normalizeIntensity(7, 100.0 / 50.0, 0.5), 14u);
+    EXPECT_EQ(normalizeIntensity(4294967295u, 1.0, 0.5), 4294967295u);
+    EXPECT_EQ(normalizeIntensity(4294967295u, 2.0, 0.0), 4294967294u);  // low 32 bits
+    EXPECT_EQ(normalizeIntensity(5, std::numeric_limits<double>::infinity(), 0.0), 0u);
+    EXPECT_EQ(normalizeIntensity(5, std::nan(""), 0.0), 0u);
+    EXPECT_EQ(normalizeIntensity(5, -1.0, 0.0), 4294967291u);
+}
+
+}  // namespace
