@@ -253,14 +253,4 @@ void writeSpectrumAcquisition(const fs::path& folder, const SpectrumAcquisition&
     db.commit();
 }
 
-TempFolder::TempFolder()
-    : path_(fs::temp_directory_path() / fs::unique_path("ravodata-test-%%%%-%%%%-%%%%")) {
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    boost::system::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 }  // namespace qorv::testing

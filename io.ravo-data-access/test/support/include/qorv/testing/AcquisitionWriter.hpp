@@ -97,17 +97,4 @@ std::vector<std::uint8_t> zstdCompress(const std::vector<std::uint8_t>& bytes,
                                        bool recordContentSize = true);
 std::vector<std::uint8_t> lzfCompress(const std::vector<std::uint8_t>& bytes);
 
-// A temporary folder removed with its contents when the object goes.
-class TempFolder {
-  public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
-    const boost::filesystem::path& path() const { return path_; }
-
-  private:
-    boost::filesystem::path path_;
-};
-
 }  // namespace qorv::testing
