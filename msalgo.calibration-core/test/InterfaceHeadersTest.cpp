@@ -14,6 +14,7 @@
 #include "qorv/calibration/Constants/CalibrationConstantsPhysicalTOF.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsPhysicalTravine.hpp"
 #include "qorv/calibration/Constants/CreateConstants.hpp"
+#include "qorv/calibration/Constants/TemperatureCompensationConstants.hpp"
 #include "qorv/calibration/DeserializeFromStringQPX.hpp"
 #include "qorv/calibration/PlainException.hpp"
 #include "qorv/calibration/RelativeEquality.hpp"

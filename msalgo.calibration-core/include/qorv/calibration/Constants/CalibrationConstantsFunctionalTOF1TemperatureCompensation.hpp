@@ -6,8 +6,8 @@
 
 #include "qorv/calibration/CalibrationTypes.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsFunctionalTOF1.hpp"
+#include "qorv/calibration/Constants/TemperatureCompensationConstants.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctionalTOF1.hpp"
-#include "qorv/calibration/ICalibrationConstantsFunctionalTemperatureCompensation.hpp"
 #include "qorv/calibration/ICalibrationDeserializationConstants.hpp"
 #include "qorv/calibration/ICalibrationSerializationConstants.hpp"
 
@@ -17,7 +17,7 @@ namespace qorv::calibration::Constants {
 // coefficients and the calib mode live in a wrapped TOF1 object that this object alone owns.
 // IsEqual compares the TOF1 values, the mode and the temperatures, not the correction factors.
 class CalibrationConstantsFunctionalTOF1TemperatureCompensation
-    : public virtual ICalibrationConstantsFunctionalTemperatureCompensation,
+    : public virtual TemperatureCompensationConstants,
       public virtual ICalibrationConstantsFunctionalTOF1,
       public virtual ICalibrationConstantsFunctionalComputationQuadratic,
       public virtual ICalibrationSerializationConstants,
@@ -53,15 +53,6 @@ class CalibrationConstantsFunctionalTOF1TemperatureCompensation
     bool IsQuadraticFlagSet() const override { return tof1_->IsQuadraticFlagSet(); }
     double GetQuadraticFactor() const override { return tof1_->GetQuadraticFactor(); }
 
-    std::vector<double> GetTemperatures() const override { return temperatures_; }
-    void SetTemperatures(const std::vector<double>& temperatures) override;
-    std::vector<double> GetCorrectionFactors() const override { return correctionFactors_; }
-    void SetCorrectionFactors(const std::vector<double>& correctionFactors) override {
-        correctionFactors_ = correctionFactors;
-    }
-    bool IsCompensationModeSet() const override;
-    int GetCompensationMode() const override { return compensationMode_; }
-    void SetCompensationMode(int mode) override { compensationMode_ = mode; }
     // Raises std::invalid_argument for a reference without the TOF1 interface and
     // std::runtime_error without own temperatures (both located, traced; nothing changed). Vector
     // lengths that differ from the own temperatures only set the mode.
@@ -74,9 +65,6 @@ class CalibrationConstantsFunctionalTOF1TemperatureCompensation
 
   private:
     std::unique_ptr<CalibrationConstantsFunctionalTOF1> tof1_;
-    std::vector<double> temperatures_;
-    std::vector<double> correctionFactors_;
-    int compensationMode_;
 };
 
 }  // namespace qorv::calibration::Constants

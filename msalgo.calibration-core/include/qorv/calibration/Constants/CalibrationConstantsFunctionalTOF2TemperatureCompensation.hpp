@@ -6,7 +6,7 @@
 
 #include "qorv/calibration/CalibrationTypes.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsFunctionalTOF2.hpp"
-#include "qorv/calibration/ICalibrationConstantsFunctionalTemperatureCompensation.hpp"
+#include "qorv/calibration/Constants/TemperatureCompensationConstants.hpp"
 #include "qorv/calibration/ICalibrationDeserializationConstants.hpp"
 #include "qorv/calibration/ICalibrationSerializationConstants.hpp"
 
@@ -16,7 +16,7 @@ namespace qorv::calibration::Constants {
 // IsEqual compares everything, the correction factors included, and only with its own class.
 class CalibrationConstantsFunctionalTOF2TemperatureCompensation
     : public CalibrationConstantsFunctionalTOF2,
-      public virtual ICalibrationConstantsFunctionalTemperatureCompensation,
+      public virtual TemperatureCompensationConstants,
       public virtual ICalibrationSerializationConstants,
       public virtual ICalibrationDeserializationConstants {
   public:
@@ -35,15 +35,6 @@ class CalibrationConstantsFunctionalTOF2TemperatureCompensation
     int GetCalibrationType() const override { return CALIBRATION_TYPE; }
     std::string ToString() const override;
 
-    std::vector<double> GetTemperatures() const override { return temperatures_; }
-    void SetTemperatures(const std::vector<double>& temperatures) override;
-    std::vector<double> GetCorrectionFactors() const override { return correctionFactors_; }
-    void SetCorrectionFactors(const std::vector<double>& correctionFactors) override {
-        correctionFactors_ = correctionFactors;
-    }
-    bool IsCompensationModeSet() const override;
-    int GetCompensationMode() const override { return compensationMode_; }
-    void SetCompensationMode(int mode) override { compensationMode_ = mode; }
     // Accepts a TOF2 or a TOF1 reference (then c3 = c4 = 0). Raises std::invalid_argument for
     // another reference and std::runtime_error without own temperatures (nothing changed) or for
     // vector lengths that differ from the own temperatures (only the mode changed); all located,
@@ -54,11 +45,6 @@ class CalibrationConstantsFunctionalTOF2TemperatureCompensation
 
     void Serialize(std::string& text) const override;
     std::string Deserialize(const std::string& text) override;
-
-  private:
-    std::vector<double> temperatures_;
-    std::vector<double> correctionFactors_;
-    int compensationMode_;
 };
 
 }  // namespace qorv::calibration::Constants

@@ -2,7 +2,16 @@
 
 #include <vector>
 
-#include "qorv/calibration/Fwd.hpp"
+// The family interfaces, complete, so that the results convert to their base interfaces.
+#include "qorv/calibration/ICalibrationConstantsFunctionalFTMS04.hpp"
+#include "qorv/calibration/ICalibrationConstantsFunctionalFTMS1356.hpp"
+#include "qorv/calibration/ICalibrationConstantsFunctionalTOF1.hpp"
+#include "qorv/calibration/ICalibrationConstantsFunctionalTOF2.hpp"
+#include "qorv/calibration/ICalibrationConstantsFunctionalTemperatureCompensation.hpp"
+#include "qorv/calibration/ICalibrationConstantsFunctionalTravine.hpp"
+#include "qorv/calibration/ICalibrationConstantsPhysicalFTMS.hpp"
+#include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
+#include "qorv/calibration/ICalibrationConstantsPhysicalTravine.hpp"
 
 // Create functions of the constants classes. Each builds one object with the given constructor
 // arguments and returns it as its family interface (convertible to ICalibrationConstantsFunctional

@@ -23,7 +23,7 @@ class CalibrationPolynomialQPX : public virtual ICalibrationPolynomialQPX,
     CalibrationPolynomialQPX(const std::vector<double>& coefficients, double c0, double c2,
                              double minMass, double maxMass);
     // Copies every field; the shared-from-this reference of the copy starts empty.
-    CalibrationPolynomialQPX(const CalibrationPolynomialQPX& other);
+    CalibrationPolynomialQPX(const CalibrationPolynomialQPX&) = default;
 
     std::unique_ptr<ICloneable> Clone() const override;
 
@@ -50,8 +50,9 @@ class CalibrationPolynomialQPX : public virtual ICalibrationPolynomialQPX,
     void SetCoefficients(const std::vector<double>& coefficients) override;
 
     void Serialize(std::string& text) const override;
-    // Reads one QPX block (deserializeFromStringQPX) and takes over its data; a block of order 0
-    // ("no polynomial") leaves the object unchanged. Reader errors pass on.
+    // Reads one QPX block as deserializeFromStringQPX does and takes over its data (also for
+    // order 0, where that reader gives no polynomial); parent mass and argument range become 0.
+    // Reader errors pass on.
     std::string Deserialize(const std::string& text) override;
 
   private:
