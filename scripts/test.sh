@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, then builds and runs every test twice:
-# an optimised build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# an optimised build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# the components whose objects are shared between threads once more under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
@@ -19,3 +20,15 @@ run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DQORV_SANITIZE=address,undefined
+
+# ThreadSanitizer: only these components' test programs are built and run (keeps it cheap).
+tsan_components=(math-base math-functions)
+tsan_targets=()
+for c in "${tsan_components[@]}"; do tsan_targets+=("qorv_${c}_tests"); done
+tsan_labels=$(IFS='|'; echo "^(${tsan_components[*]})\$")
+tsan_dir="$root/build/tsan"
+cmake -S "$root" -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DQORV_SANITIZE=thread
+cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_targets[@]}"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure \
+  --timeout 600 -L "$tsan_labels"
