@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qorv::sys {
+
+// The process-wide number of worker threads of the library's parallel regions. The OpenMP
+// runtime's own setting reaches only the thread that sets it, so every parallel region names the
+// count explicitly: `#pragma omp parallel for num_threads(qorv::sys::threadCount())`.
+// Any thread; lock-free.
+
+// Sets the count for every thread of the process; 0 returns to the runtime's default. Counts
+// above kMaxThreadCount are taken as kMaxThreadCount.
+void setThreadCount(std::uint32_t count);
+
+// The count set last, or the runtime's default for the calling thread when none is set.
+int threadCount();
+
+inline constexpr std::uint32_t kMaxThreadCount = 1024;
+
+}  // namespace qorv::sys
