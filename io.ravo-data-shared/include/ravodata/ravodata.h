@@ -1,8 +1,23 @@
 /* C interface of the acquisition reader library (libravodata.so).
  *
- * Every function uses the C calling convention and is safe to call from any host thread; calls
- * on one handle must not overlap. Functions return 0 on failure and keep a per-thread text of
- * the last error. */
+ * Two families of functions:
+ *   ravo_  frame acquisitions: a folder with "analysis.ovd" and "analysis.ovd_bin";
+ *   ovs_   spectrum acquisitions: a folder with "analysis.ovs" and "analysis.ovs_bin".
+ *
+ * Handles. An open function returns a handle (non-zero) for the folder; every later call of the
+ * same family takes it, and the family's close function releases it. 0, a handle that was never
+ * returned, one already closed and one of the other family are refused as errors.
+ *
+ * Errors. Functions return 0 on failure and store a text of the failure for the calling thread
+ * and family; ravo_get_last_error_string / ovs_get_last_error_string read it. A later success
+ * does not clear it. No exception or other failure ever leaves a function.
+ *
+ * Threads. Any host thread may call any function. Calls on one handle must not overlap; calls on
+ * different handles may run at the same time.
+ *
+ * Buffers. Reading functions always compute the whole result and return the size it needs; they
+ * copy it only when the given buffer is large enough, and otherwise leave the buffer untouched.
+ * A null buffer is allowed only with length 0 (to ask for the size). */
 #ifndef RAVODATA_RAVODATA_H
 #define RAVODATA_RAVODATA_H
 
@@ -22,6 +37,95 @@ extern "C" {
 #else
 #include <stdint.h>
 #endif
+
+/* Callbacks through which spectra are handed to the host (no result). */
+typedef void (*ravo_centroided_spectrum_callback)(int64_t id, uint32_t num_peaks,
+                                                  const double* mz_values,
+                                                  const float* intensities);
+typedef void (*ravo_centroided_spectrum_callback_v2)(int64_t id, uint32_t num_peaks,
+                                                     const double* mz_values,
+                                                     const float* intensities, void* user_data);
+typedef void (*ravo_profile_spectrum_callback)(int64_t id, uint32_t num_points,
+                                               const int32_t* intensities);
+typedef void (*ravo_profile_spectrum_callback_v2)(int64_t id, uint32_t num_points,
+                                                  const int32_t* intensities, void* user_data);
+
+/* ---- Frame acquisitions ------------------------------------------------------------------ */
+
+/* Opens the frame acquisition in the folder `path` (UTF-8, zero-terminated). A non-zero
+ * use_recalibrated_state asks for the recalibration state of the folder's "calibration.sqlite"
+ * when there is one. Returns the handle, or 0 on failure (invalid UTF-8, missing folder or files,
+ * unsupported schema or compression, unreasonable digitizer settings, ...). */
+RAVODATA_EXPORT uint64_t ravo_open(const char* path, uint32_t use_recalibrated_state);
+
+/* Releases the handle and everything opened for it. 0 and handles that are not open are
+ * ignored. Sets no error. */
+RAVODATA_EXPORT void ravo_close(uint64_t handle);
+
+/* Copies the calling thread's last error text of the frame family ("<no error>" when there is
+ * none) into buffer: at most buffer_length - 1 characters and a terminating NUL; nothing when
+ * buffer_length is 0 or buffer is null. Returns the text's length + 1, whether or not it fit. */
+RAVODATA_EXPORT uint32_t ravo_get_last_error_string(char* buffer, uint32_t buffer_length);
+
+/* 1 when the handle reads its calibrations from a recalibration state, else 0 (also for a handle
+ * that is not open). Sets no error. */
+RAVODATA_EXPORT uint32_t ravo_has_recalibrated_state(uint64_t handle);
+
+/* Sets the number of worker threads of the library's parallel work for the whole process
+ * (0: the OpenMP runtime's default; at most 1024). Same function as ovs_set_num_threads. */
+RAVODATA_EXPORT void ravo_set_num_threads(uint32_t num_threads);
+
+/* Reads the peaks of scans [scan_begin, scan_end) of frame frame_id, with the intensity
+ * normalisation that the acquisition's schema implies. Layout of the result (uint32 values):
+ * one peak count per scan, then for each scan its peaks' indices followed by their
+ * intensities. Returns the size of the result in bytes (4 * (scans + 2 * peaks)), copying it
+ * only when buffer_length is at least that; 0 on failure (scan_end <= scan_begin, unknown frame,
+ * scan out of range, corrupt data, result of 2^30 values or more). */
+RAVODATA_EXPORT uint32_t ravo_read_scans_v2(uint64_t handle, int64_t frame_id, uint32_t scan_begin,
+                                            uint32_t scan_end, void* buffer,
+                                            uint32_t buffer_length);
+
+/* As ravo_read_scans_v2, with the intensities as stored (no normalisation). */
+RAVODATA_EXPORT uint32_t ravo_read_scans_internal(uint64_t handle, int64_t frame_id,
+                                                  uint32_t scan_begin, uint32_t scan_end,
+                                                  void* buffer, uint32_t buffer_length);
+
+/* ---- Spectrum acquisitions --------------------------------------------------------------- */
+
+/* As ravo_open, for a spectrum acquisition. */
+RAVODATA_EXPORT uint64_t ovs_open(const char* path, uint32_t use_recalibrated_state);
+
+/* As ravo_close, for a spectrum-acquisition handle. */
+RAVODATA_EXPORT void ovs_close(uint64_t handle);
+
+/* As ravo_get_last_error_string, for the spectrum family's last error. */
+RAVODATA_EXPORT uint32_t ovs_get_last_error_string(char* buffer, uint32_t buffer_length);
+
+/* As ravo_has_recalibrated_state, for a spectrum-acquisition handle. */
+RAVODATA_EXPORT uint32_t ovs_has_recalibrated_state(uint64_t handle);
+
+/* Same function as ravo_set_num_threads. */
+RAVODATA_EXPORT void ovs_set_num_threads(uint32_t num_threads);
+
+/* Reads the line spectrum spectrum_id: peak positions as fractional indices, intensities.
+ * Returns the number of peaks, copying them only when array_length is at least that; 0 for a
+ * spectrum without peaks and on failure (the last error tells them apart). */
+RAVODATA_EXPORT uint32_t ovs_read_line_spectrum(uint64_t handle, int64_t spectrum_id,
+                                                double* index_array, float* intensity_array,
+                                                uint32_t array_length);
+
+/* As ovs_read_line_spectrum, with each peak's width; fails when the acquisition stores no
+ * widths. */
+RAVODATA_EXPORT uint32_t ovs_read_line_spectrum_with_width(uint64_t handle, int64_t spectrum_id,
+                                                           double* index_array,
+                                                           float* intensity_array,
+                                                           float* width_array,
+                                                           uint32_t array_length);
+
+/* Reads the profile spectrum spectrum_id: one uint32 intensity per index. Returns the number of
+ * values, copying them only when buffer_length (in values) is at least that; 0 on failure. */
+RAVODATA_EXPORT uint32_t ovs_read_profile_spectrum(uint64_t handle, int64_t spectrum_id,
+                                                   void* buffer, uint32_t buffer_length);
 
 #ifdef __cplusplus
 }

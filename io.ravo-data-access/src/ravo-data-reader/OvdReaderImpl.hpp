@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+
+#include "qorv/cppsqlite/CppSQLite3DB.hpp"
+#include "qorv/io/ravo/detail/FrameInfo.hpp"
+#include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
+#include "qorv/io/ravo/detail/decompression/OvdReaderCache.hpp"
+#include "qorv/io/ravo/detail/decompression/OvsSpectraReader.hpp"
+#include "qorv/logging/Logger.hpp"
+
+namespace qorv::io::ravo {
+
+// Owns everything of an opened acquisition: the metadata connection (shared with whoever asks
+// through getDb), the block file, the block reader of its compression type, the frame
+// information cache and the prepared frame-information statement.
+class OvdReaderImpl {
+  public:
+    // Checks folder and files, opens the database, checks the schema, opens the block file,
+    // prepares the frame statement, creates the block reader and then sets up the calibration.
+    // Every error carries location and stack trace; a failed constructor leaves nothing open.
+    OvdReaderImpl(const boost::filesystem::path& folder, bool recalibratedStateRequested,
+                  bool isOvd);
+    ~OvdReaderImpl();
+
+    std::shared_ptr<CppSQLite3DB> getDb() const { return db_; }
+    std::int32_t schemaVersionMajor() const { return schemaVersionMajor_; }
+    bool hasRecalibratedState() const { return false; }
+
+    const detail::FrameInfo& getFrameInfo(std::int64_t frame);
+
+    const std::vector<std::uint8_t>& getDecompressedScanData(std::int64_t frame, std::uint32_t scan,
+                                                             std::uint32_t& first,
+                                                             std::uint32_t& last);
+    std::pair<const std::uint8_t*, std::uint32_t> getScanBlob(std::int64_t frame,
+                                                              std::uint32_t scan);
+    void hintWillReadScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd);
+
+    void readLineSpectrum(std::int64_t id, std::vector<double>& indices,
+                          std::vector<float>& intensities, std::vector<float>* widths);
+    void readProfileSpectrum(std::int64_t id, std::vector<std::uint32_t>& values);
+
+  private:
+    void prepareFrameInfoStatement();
+    void createBlockReader();
+    // The calibration readers come here, after the block reader: the acquisition's own
+    // calibration reader and, when a recalibration state was requested, the reader over the
+    // folder's "calibration.sqlite".
+    void setUpCalibration(const boost::filesystem::path& folder, bool recalibratedStateRequested);
+    detail::FrameInfo readFrameInfo(std::int64_t frame);
+
+    qorv::logging::Logger logger_;
+    std::shared_ptr<CppSQLite3DB> db_;
+    std::int32_t schemaVersionMajor_ = -1;
+    std::int32_t schemaVersionMinor_ = -1;
+    bool isOvd_;
+    std::ifstream binFile_;
+    std::unique_ptr<OvdReaderCache> readerCache_;
+    std::unique_ptr<OvdFrameReader> frameReader_;
+    std::unique_ptr<OvsSpectraReader> spectraReader_;
+    std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;
+    CppSQLite3Statement frameInfoStatement_;
+};
+
+}  // namespace qorv::io::ravo

@@ -1,0 +1,35 @@
+#include "qorv/io/ravo/detail/SqliteReaderBase.hpp"
+
+#include <limits>
+
+#include "OvdReaderImpl.hpp"
+#include "qorv/diag/Raise.hpp"
+#include "qorv/io/calibration/CorruptDataError.hpp"
+
+namespace qorv::io::ravo::detail {
+
+SqliteReaderBase::SqliteReaderBase(const boost::filesystem::path& folder,
+                                   bool recalibratedStateRequested, bool isOvd)
+    : impl_(std::make_unique<OvdReaderImpl>(folder, recalibratedStateRequested, isOvd)),
+      logger_(qorv::logging::Logger::getLogger("qorv.io.ravo.OvdReader")) {}
+
+SqliteReaderBase::~SqliteReaderBase() = default;
+
+std::shared_ptr<CppSQLite3DB> SqliteReaderBase::getDb() const {
+    return impl_->getDb();
+}
+
+bool SqliteReaderBase::hasRecalibratedState() const {
+    return impl_->hasRecalibratedState();
+}
+
+void SqliteReaderBase::setNumBins(std::int64_t numBins) {
+    // Computed in 64 bits: a product that wraps around in 32 bits is as unreasonable as 0.
+    if (numBins <= 0 || numBins > std::numeric_limits<std::uint32_t>::max()) {
+        QORV_RAISE_TRACED(qorv::io::calibration::CorruptDataError(
+            "Unreasonable digitizer timing settings in global metadata."));
+    }
+    numBins_ = static_cast<std::uint32_t>(numBins);
+}
+
+}  // namespace qorv::io::ravo::detail

@@ -1,2 +1,0 @@
-// The library's exported C functions are defined under src/ravodata; only they are visible.
-#include "ravodata/ravodata.h"

@@ -1,0 +1,159 @@
+// The spectrum family of exports (spectrum acquisitions).
+#include "ravodata/ravodata.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "detail/Boundary.hpp"
+#include "detail/InstanceRegistry.hpp"
+#include "detail/OpenSupport.hpp"
+#include "qorv/diag/Raise.hpp"
+#include "qorv/io/ravo/OvsReader.hpp"
+#include "qorv/logging/LogRecord.hpp"
+
+namespace {
+
+using qorv::ravodata::detail::checkBuffer;
+using qorv::ravodata::detail::guarded;
+using qorv::ravodata::detail::SpectrumFamily;
+
+std::uint32_t checkedCount(std::size_t count) {
+    if (count > std::numeric_limits<std::uint32_t>::max()) {
+        QORV_RAISE_LOCATED(std::runtime_error("Maximum decompressed spectrum size exceeded."));
+    }
+    return static_cast<std::uint32_t>(count);
+}
+
+template <class T>
+void copyTo(T* out, const std::vector<T>& values) {
+    if (!values.empty()) {
+        std::memcpy(out, values.data(), values.size() * sizeof(T));
+    }
+}
+
+class OvsInstance {
+  public:
+    OvsInstance(const boost::filesystem::path& folder, bool useRecalibratedState)
+        : logger(qorv::logging::Logger::getLogger(SpectrumFamily::loggerName)),
+          reader(folder, useRecalibratedState) {}
+
+    std::uint32_t readLineSpectrum(std::int64_t id, double* indices, float* intensities,
+                                   float* widths, bool withWidths, std::uint32_t length) {
+        checkBuffer(indices, length, "index array");
+        checkBuffer(intensities, length, "intensity array");
+        if (withWidths) {
+            checkBuffer(widths, length, "width array");
+        }
+        if (withWidths) {
+            reader.readLineSpectrumWithWidth(id, positions_, intensities_, widths_);
+        } else {
+            reader.readLineSpectrum(id, positions_, intensities_);
+        }
+        const std::uint32_t count = checkedCount(positions_.size());
+        if (count <= length) {
+            copyTo(indices, positions_);
+            copyTo(intensities, intensities_);
+            if (withWidths) {
+                copyTo(widths, widths_);
+            }
+        }
+        return count;
+    }
+
+    std::uint32_t readProfileSpectrum(std::int64_t id, void* buffer, std::uint32_t length) {
+        checkBuffer(buffer, length, "buffer");
+        reader.readProfileSpectrum(id, profile_);
+        const std::uint32_t count = checkedCount(profile_.size());
+        if (count <= length) {
+            copyTo(static_cast<std::uint32_t*>(buffer), profile_);
+        }
+        return count;
+    }
+
+    qorv::logging::Logger logger;
+    qorv::io::ravo::OvsReader reader;
+
+  private:
+    std::vector<double> positions_;
+    std::vector<float> intensities_;
+    std::vector<float> widths_;
+    std::vector<std::uint32_t> profile_;
+};
+
+qorv::ravodata::detail::InstanceRegistry<OvsInstance>& instances() {
+    static qorv::ravodata::detail::InstanceRegistry<OvsInstance> registry;
+    return registry;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint64_t ovs_open(const char* path, uint32_t use_recalibrated_state) {
+    return guarded<SpectrumFamily>(std::uint64_t{0}, [&] {
+        const auto log = qorv::logging::Logger::getLogger(SpectrumFamily::loggerName);
+        const auto folder =
+            qorv::ravodata::detail::checkedOpenPath(log, path, use_recalibrated_state);
+        auto instance = std::make_unique<OvsInstance>(folder, use_recalibrated_state != 0);
+        QORV_LOG(instance->logger, DEBUG) << "instantiated.";
+        return instances().add(std::move(instance));
+    });
+}
+
+void ovs_close(uint64_t handle) {
+    guarded<SpectrumFamily>(0, [&] {
+        const auto log = qorv::logging::Logger::getLogger(SpectrumFamily::loggerName);
+        QORV_LOG(log, TRACE) << "Closing handle " << handle;
+        if (handle == 0) {
+            return 0;
+        }
+        std::unique_ptr<OvsInstance> instance = instances().take(handle);
+        if (!instance) {
+            QORV_LOG(log, WARN) << "Handle " << handle << " is not an open instance; ignored.";
+            return 0;
+        }
+        QORV_LOG(instance->logger, DEBUG) << "destroying...";
+        instance.reset();
+        return 0;
+    });
+}
+
+uint32_t ovs_get_last_error_string(char* buffer, uint32_t buffer_length) {
+    return qorv::ravodata::detail::copyErrorText(
+        qorv::ravodata::detail::LastError<SpectrumFamily>::get(), buffer, buffer_length);
+}
+
+uint32_t ovs_has_recalibrated_state(uint64_t handle) {
+    const OvsInstance* instance = instances().find(handle);
+    return instance != nullptr && instance->reader.hasRecalibratedState() ? 1 : 0;
+}
+
+uint32_t ovs_read_line_spectrum(uint64_t handle, int64_t spectrum_id, double* index_array,
+                                float* intensity_array, uint32_t array_length) {
+    return guarded<SpectrumFamily>(std::uint32_t{0}, [&] {
+        return instances().get(handle).readLineSpectrum(spectrum_id, index_array, intensity_array,
+                                                        nullptr, false, array_length);
+    });
+}
+
+uint32_t ovs_read_line_spectrum_with_width(uint64_t handle, int64_t spectrum_id,
+                                           double* index_array, float* intensity_array,
+                                           float* width_array, uint32_t array_length) {
+    return guarded<SpectrumFamily>(std::uint32_t{0}, [&] {
+        return instances().get(handle).readLineSpectrum(spectrum_id, index_array, intensity_array,
+                                                        width_array, true, array_length);
+    });
+}
+
+uint32_t ovs_read_profile_spectrum(uint64_t handle, int64_t spectrum_id, void* buffer,
+                                   uint32_t buffer_length) {
+    return guarded<SpectrumFamily>(std::uint32_t{0}, [&] {
+        return instances().get(handle).readProfileSpectrum(spectrum_id, buffer, buffer_length);
+    });
+}
+
+}  // extern "C"
