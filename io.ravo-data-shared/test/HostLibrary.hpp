@@ -13,6 +13,8 @@
 namespace ravotest {
 
 class HostLibrary {
+    void* handle_;  // first: the lookups below need it
+
   public:
     explicit HostLibrary(const char* path = RAVODATA_LIBRARY_PATH)
         : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
@@ -65,8 +67,6 @@ class HostLibrary {
         buffer.pop_back();
         return buffer;
     }
-
-    void* handle_;
 };
 
 // The one loaded library of the test program.

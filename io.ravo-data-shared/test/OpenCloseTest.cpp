@@ -16,7 +16,9 @@ namespace fs = boost::filesystem;
 
 qorv::testing::FrameAcquisition frameAcquisition() {
     qorv::testing::FrameAcquisition acq;
-    acq.frames.push_back({1, {{{3, 4}}, {}}});
+    qorv::testing::TestFrame frame;
+    frame.scans = {{{3, 4}}, {}};
+    acq.frames.push_back(frame);
     return acq;
 }
 
