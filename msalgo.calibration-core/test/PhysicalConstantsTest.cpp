@@ -219,6 +219,9 @@ TEST(PhysicalConstants, IsEqualByFamily) {
     const auto tof = Constants::createConstantsPhysicalTof(100, 0.25);
     EXPECT_EQ(100, tof->GetTimeDelay());
     EXPECT_EQ(0.25, tof->GetTimeBase());
+    const auto& tofLinear = dynamic_cast<const ICalibrationConstantsPhysicalLinear&>(*tof);
+    EXPECT_EQ(100, tofLinear.GetA0());
+    EXPECT_EQ(0.25, tofLinear.GetA1());
     EXPECT_TRUE(tof->IsEqual(Constants::createConstantsPhysicalTof(100 * (1 + 2.2e-16), 0.25)));
     EXPECT_FALSE(tof->IsEqual(Constants::createConstantsPhysicalTof(100 * (1 + 1e-12), 0.25)));
     EXPECT_FALSE(tof->IsEqual(Constants::createConstantsPhysicalTrap(100, 4)));
