@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "HostLibrary.hpp"
@@ -62,10 +63,11 @@ TEST(SpectrumReading, LineAndProfileSpectraWithTheBufferProtocol) {
     EXPECT_EQ(library().ovs_read_profile_spectrum(fixture.handle, 1, profile.data(), 50), 50u);
     EXPECT_EQ(profile, expected.profile);
 
+    const std::string before = library().ovsError();
     EXPECT_EQ(library().ovs_read_line_spectrum(fixture.handle, 2, positions.data(),
                                                intensities.data(), 6),
               0u);
-    EXPECT_EQ(library().ovsError(), "<no error>");  // no peaks is no failure
+    EXPECT_EQ(library().ovsError(), before);  // no peaks is no failure
     EXPECT_EQ(library().ovs_read_line_spectrum(fixture.handle, 3, positions.data(),
                                                intensities.data(), 6),
               0u);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "detail/Boundary.hpp"
-#include "detail/InstanceRegistry.hpp"
+#include "detail/InstanceLifecycle.hpp"
 #include "detail/OpenSupport.hpp"
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/OvsReader.hpp"
@@ -94,32 +94,12 @@ qorv::ravodata::detail::InstanceRegistry<OvsInstance>& instances() {
 extern "C" {
 
 uint64_t ovs_open(const char* path, uint32_t use_recalibrated_state) {
-    return guarded<SpectrumFamily>(std::uint64_t{0}, [&] {
-        const auto log = qorv::logging::Logger::getLogger(SpectrumFamily::loggerName);
-        const auto folder =
-            qorv::ravodata::detail::checkedOpenPath(log, path, use_recalibrated_state);
-        auto instance = std::make_unique<OvsInstance>(folder, use_recalibrated_state != 0);
-        QORV_LOG(instance->logger, DEBUG) << "instantiated.";
-        return instances().add(std::move(instance));
-    });
+    return qorv::ravodata::detail::openInstance<SpectrumFamily>(instances(), path,
+                                                                use_recalibrated_state);
 }
 
 void ovs_close(uint64_t handle) {
-    guarded<SpectrumFamily>(0, [&] {
-        const auto log = qorv::logging::Logger::getLogger(SpectrumFamily::loggerName);
-        QORV_LOG(log, TRACE) << "Closing handle " << handle;
-        if (handle == 0) {
-            return 0;
-        }
-        std::unique_ptr<OvsInstance> instance = instances().take(handle);
-        if (!instance) {
-            QORV_LOG(log, WARN) << "Handle " << handle << " is not an open instance; ignored.";
-            return 0;
-        }
-        QORV_LOG(instance->logger, DEBUG) << "destroying...";
-        instance.reset();
-        return 0;
-    });
+    qorv::ravodata::detail::closeInstance<SpectrumFamily>(instances(), handle);
 }
 
 uint32_t ovs_get_last_error_string(char* buffer, uint32_t buffer_length) {
@@ -128,8 +108,7 @@ uint32_t ovs_get_last_error_string(char* buffer, uint32_t buffer_length) {
 }
 
 uint32_t ovs_has_recalibrated_state(uint64_t handle) {
-    const OvsInstance* instance = instances().find(handle);
-    return instance != nullptr && instance->reader.hasRecalibratedState() ? 1 : 0;
+    return qorv::ravodata::detail::hasRecalibratedState(instances(), handle);
 }
 
 uint32_t ovs_read_line_spectrum(uint64_t handle, int64_t spectrum_id, double* index_array,

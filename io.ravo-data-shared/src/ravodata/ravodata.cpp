@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "detail/Boundary.hpp"
-#include "detail/InstanceRegistry.hpp"
+#include "detail/InstanceLifecycle.hpp"
 #include "detail/OpenSupport.hpp"
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/OvdReader.hpp"
@@ -109,32 +109,12 @@ std::uint32_t readScans(std::uint64_t handle, std::int64_t frame, std::uint32_t 
 extern "C" {
 
 uint64_t ravo_open(const char* path, uint32_t use_recalibrated_state) {
-    return guarded<FrameFamily>(std::uint64_t{0}, [&] {
-        const auto log = qorv::logging::Logger::getLogger(FrameFamily::loggerName);
-        const auto folder =
-            qorv::ravodata::detail::checkedOpenPath(log, path, use_recalibrated_state);
-        auto instance = std::make_unique<Instance>(folder, use_recalibrated_state != 0);
-        QORV_LOG(instance->logger, DEBUG) << "instantiated.";
-        return instances().add(std::move(instance));
-    });
+    return qorv::ravodata::detail::openInstance<FrameFamily>(instances(), path,
+                                                             use_recalibrated_state);
 }
 
 void ravo_close(uint64_t handle) {
-    guarded<FrameFamily>(0, [&] {
-        const auto log = qorv::logging::Logger::getLogger(FrameFamily::loggerName);
-        QORV_LOG(log, TRACE) << "Closing handle " << handle;
-        if (handle == 0) {
-            return 0;
-        }
-        std::unique_ptr<Instance> instance = instances().take(handle);
-        if (!instance) {
-            QORV_LOG(log, WARN) << "Handle " << handle << " is not an open instance; ignored.";
-            return 0;
-        }
-        QORV_LOG(instance->logger, DEBUG) << "destroying...";
-        instance.reset();
-        return 0;
-    });
+    qorv::ravodata::detail::closeInstance<FrameFamily>(instances(), handle);
 }
 
 uint32_t ravo_get_last_error_string(char* buffer, uint32_t buffer_length) {
@@ -143,8 +123,7 @@ uint32_t ravo_get_last_error_string(char* buffer, uint32_t buffer_length) {
 }
 
 uint32_t ravo_has_recalibrated_state(uint64_t handle) {
-    const Instance* instance = instances().find(handle);
-    return instance != nullptr && instance->reader.hasRecalibratedState() ? 1 : 0;
+    return qorv::ravodata::detail::hasRecalibratedState(instances(), handle);
 }
 
 uint32_t ravo_read_scans_v2(uint64_t handle, int64_t frame_id, uint32_t scan_begin,

@@ -1,0 +1,56 @@
+#pragma once
+
+// Opening and closing of one family's instances; the instance class takes (folder, flag) and has
+// a `logger` and a `reader`.
+
+#include <cstdint>
+#include <memory>
+
+#include "Boundary.hpp"
+#include "InstanceRegistry.hpp"
+#include "OpenSupport.hpp"
+#include "qorv/logging/LogRecord.hpp"
+
+namespace qorv::ravodata::detail {
+
+template <class Family, class Instance>
+std::uint64_t openInstance(InstanceRegistry<Instance>& registry, const char* path,
+                           std::uint32_t useRecalibratedState) noexcept {
+    return guarded<Family>(std::uint64_t{0}, [&] {
+        const auto log = qorv::logging::Logger::getLogger(Family::loggerName);
+        const auto folder = checkedOpenPath(log, path, useRecalibratedState);
+        auto instance = std::make_unique<Instance>(folder, useRecalibratedState != 0);
+        QORV_LOG(instance->logger, DEBUG) << "instantiated.";
+        return registry.add(std::move(instance));
+    });
+}
+
+// 0 and handles that are not open are ignored; nothing escapes, no last error is set.
+template <class Family, class Instance>
+void closeInstance(InstanceRegistry<Instance>& registry, std::uint64_t handle) noexcept {
+    try {
+        const auto log = qorv::logging::Logger::getLogger(Family::loggerName);
+        QORV_LOG(log, TRACE) << "Closing handle " << handle;
+        if (handle == 0) {
+            return;
+        }
+        std::unique_ptr<Instance> instance = registry.take(handle);
+        if (!instance) {
+            QORV_LOG(log, WARN) << "Handle " << handle << " is not an open instance; ignored.";
+            return;
+        }
+        QORV_LOG(instance->logger, DEBUG) << "destroying...";
+    } catch (...) {
+        // Closing has no error to report; whatever failed was logging.
+    }
+}
+
+// 1 when the handle is open and its reader uses a recalibration state.
+template <class Instance>
+std::uint32_t hasRecalibratedState(InstanceRegistry<Instance>& registry,
+                                   std::uint64_t handle) noexcept {
+    const Instance* instance = registry.find(handle);
+    return instance != nullptr && instance->reader.hasRecalibratedState() ? 1 : 0;
+}
+
+}  // namespace qorv::ravodata::detail
