@@ -1,0 +1,60 @@
+// Writes a sample frame acquisition (zstd frames) and a sample spectrum acquisition with
+// deterministic pseudo-random peaks: make_sample <folder> creates <folder>/frames and
+// <folder>/spectra.
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <random>
+
+#include "qorv/testing/AcquisitionWriter.hpp"
+#include "qorv/testing/RandomFrames.hpp"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    try {
+        const boost::filesystem::path folder(argv[1]);
+        std::mt19937 rng(2024);
+
+        qorv::testing::FrameAcquisition frames;
+        qorv::testing::RandomScanOptions options;
+        options.numScans = 400;
+        options.maxPeaksPerScan = 60;
+        options.maxIndex = 400000;
+        options.maxIntensity = 250;
+        options.strictlyAscending = false;
+        for (std::int64_t id = 1; id <= 10; ++id) {
+            qorv::testing::TestFrame frame;
+            frame.id = id;
+            frame.scans = qorv::testing::randomScans(rng, options);
+            frame.accumulationTime = 100.0 + 5.0 * static_cast<double>(id);
+            frame.rampTime = 100.0;
+            frames.frames.push_back(frame);
+        }
+        qorv::testing::writeFrameAcquisition(folder / "frames", frames);
+
+        qorv::testing::SpectrumAcquisition spectra;
+        for (std::int64_t id = 1; id <= 5; ++id) {
+            qorv::testing::TestSpectrum spectrum;
+            spectrum.id = id;
+            for (int i = 0; i < 40; ++i) {
+                spectrum.positions.push_back(1000.0 * i + 0.25 * static_cast<double>(id));
+                spectrum.intensities.push_back(static_cast<float>(100 + 10 * i));
+                spectrum.widths.push_back(1.5f);
+            }
+            for (std::uint32_t i = 0; i < 2000; ++i) {
+                spectrum.profile.push_back(
+                    static_cast<std::uint32_t>(500.0 * std::exp(-std::pow((i - 1000.0) / 60.0, 2))));
+            }
+            spectra.spectra.push_back(spectrum);
+        }
+        qorv::testing::writeSpectrumAcquisition(folder / "spectra", spectra);
+        std::printf("sample acquisitions written to %s\n", folder.string().c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot write the sample: %s\n", e.what());
+        return 1;
+    }
+}
