@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
 
     const uint64_t frames = ravo_open(argv[2], 0);
     if (frames == 0) {
-        std::fprintf(stderr, "ravo_open failed: %s\n", lastError(ravo_get_last_error_string).c_str());
+        std::fprintf(stderr, "ravo_open failed: %s\n",
+                     lastError(ravo_get_last_error_string).c_str());
         return 1;
     }
     // Frame 1, scans [0, 400): ask for the size, then read.
@@ -93,9 +94,8 @@ int main(int argc, char** argv) {
     std::printf("  frame %lld, scans %u-%u: %llu peaks in %u bytes\n",
                 static_cast<long long>(frame), scanBegin, scanEnd - 1,
                 static_cast<unsigned long long>(peaks), bytes);
-    std::printf("  busiest scan %u with %u peaks; summed intensity %llu, highest %u\n",
-                busiestScan, busiestCount, static_cast<unsigned long long>(intensitySum),
-                maxIntensity);
+    std::printf("  busiest scan %u with %u peaks; summed intensity %llu, highest %u\n", busiestScan,
+                busiestCount, static_cast<unsigned long long>(intensitySum), maxIntensity);
     if (ravo_read_scans_v2(frames, 999, 0, 1, nullptr, 0) == 0) {
         std::printf("  frame 999: %s\n", lastError(ravo_get_last_error_string).c_str());
     }

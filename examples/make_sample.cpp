@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
                 spectrum.widths.push_back(1.5f);
             }
             for (std::uint32_t i = 0; i < 2000; ++i) {
-                spectrum.profile.push_back(
-                    static_cast<std::uint32_t>(500.0 * std::exp(-std::pow((i - 1000.0) / 60.0, 2))));
+                spectrum.profile.push_back(static_cast<std::uint32_t>(
+                    500.0 * std::exp(-std::pow((i - 1000.0) / 60.0, 2))));
             }
             spectra.spectra.push_back(spectrum);
         }

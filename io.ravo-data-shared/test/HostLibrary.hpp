@@ -24,7 +24,8 @@ class HostLibrary {
     }
     HostLibrary(const HostLibrary&) = delete;
     HostLibrary& operator=(const HostLibrary&) = delete;
-    ~HostLibrary() { dlclose(handle_); }
+    // Not unloaded: the library keeps itself loaded once it handed out a logger, as in a host.
+    ~HostLibrary() = default;
 
     template <class Function>
     Function* lookup(const char* name) const {
