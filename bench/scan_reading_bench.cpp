@@ -5,15 +5,17 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <random>
 #include <vector>
 
-#include <boost/filesystem/operations.hpp>
 #include <zstd.h>
+#include <boost/filesystem/operations.hpp>
 
 #include "qorv/testing/AcquisitionWriter.hpp"
 #include "qorv/testing/RandomFrames.hpp"
@@ -23,6 +25,9 @@ namespace {
 std::atomic<std::uint64_t> allocations{0};
 }
 
+// GCC pairs the replaced operator new with free() below only at the call sites it can see.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
@@ -30,8 +35,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -143,8 +152,10 @@ int main(int argc, char** argv) {
         double raw = 0, library = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& run : runs) {
-                if (run.benchmark_name() == "RawZstdWholeFrames") raw = run.GetAdjustedRealTime();
-                if (run.benchmark_name() == "LibraryWholeFrames") library = run.GetAdjustedRealTime();
+                if (run.benchmark_name() == "RawZstdWholeFrames")
+                    raw = run.GetAdjustedRealTime();
+                if (run.benchmark_name() == "LibraryWholeFrames")
+                    library = run.GetAdjustedRealTime();
             }
             ConsoleReporter::ReportRuns(runs);
         }
