@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "qorv/logging/impl/StatusReporter.hpp"
@@ -102,7 +101,7 @@ OptionalTree try_safe_conf_path_env_load() {
 // A file beside the executable: silently skipped when missing or unreadable.
 OptionalTree try_file_beside_executable(const boost::filesystem::path& path) {
     boost::system::error_code error;
-    if (!boost::filesystem::exists(path, error)) {
+    if (!sys::pathExists(path, error)) {
         return boost::none;
     }
     std::ifstream in(path.string());
