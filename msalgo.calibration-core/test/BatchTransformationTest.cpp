@@ -63,17 +63,21 @@ TEST(BatchTransformation, BelowOneHundredAFailurePassesOutUnchanged) {
     EXPECT_EQ(13.0, values[50]);   // the failing one
     EXPECT_EQ(151.0, values[51]);  // untouched after it
 
-    std::vector<double> out{1.0, 2.0};
+    // An output that held values: the elements not reached are 0, as in a fresh one.
+    std::vector<double> out(120, 7.0);
     EXPECT_EQ("thirteen", errorOf([&] { BatchTransformation(Doubler{}, values, out); }, false));
     ASSERT_EQ(99u, out.size());
-    EXPECT_EQ(0.0, out[51]);
+    EXPECT_EQ(2.0 * values[0], out[0]);
+    EXPECT_EQ(0.0, out[50]);
+    EXPECT_EQ(0.0, out[98]);
 }
 
 TEST(BatchTransformation, FromOneHundredAFailureIsTheBatchError) {
     auto values = ramp(100);
     values[50] = 13.0;
-    std::vector<double> out;
+    std::vector<double> out(100, 7.0);
     EXPECT_EQ(kBatchFailure, errorOf([&] { BatchTransformation(Doubler{}, values, out); }, true));
+    EXPECT_EQ(std::vector<double>(100, 0.0), out);  // nothing half-converted is left behind
     EXPECT_EQ(kBatchFailure, errorOf([&] { BatchTransformation(Doubler{}, values); }, true));
 }
 

@@ -4,6 +4,7 @@
 // regions, an OpenMP loop otherwise. Instantiating these needs OpenMP (qorv::calibration-core
 // passes it on).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -56,11 +57,22 @@ void prepareRangeOutput(std::vector<T>& out, std::int64_t n, bool sized) {
     }
 }
 
-// Converts data[i] into out[i] for 0 <= i < n on `workers` threads. Every exception of the
-// functor is caught by its worker, which then skips its remaining elements; returns whether any
-// element failed.
-template <class F, class In, class Out>
-bool parallelConvert(const F& functor, const In* in, Out* out, std::int64_t n, int workers) {
+// Sets out[i] = functor(element(i)) for 0 <= i < n on `workers` threads (the calling thread
+// alone for one worker, without forking). Every exception of the functor is caught by its
+// worker, which then skips its remaining elements; returns whether any element failed.
+template <class F, class Element, class Out>
+bool convertCatchingFailures(const F& functor, const Element& element, Out* out, std::int64_t n,
+                             int workers) {
+    if (workers <= 1) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            try {
+                out[i] = functor(element(i));
+            } catch (...) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool failed = false;
 #pragma omp parallel for schedule(guided) num_threads(workers) reduction(|| : failed)
     for (std::int64_t i = 0; i < n; ++i) {
@@ -68,12 +80,17 @@ bool parallelConvert(const F& functor, const In* in, Out* out, std::int64_t n, i
             continue;
         }
         try {
-            out[i] = functor(in[i]);
+            out[i] = functor(element(i));
         } catch (...) {
             failed = true;
         }
     }
     return failed;
+}
+
+template <class T>
+auto elementsOf(const T* data) {
+    return [data](std::int64_t i) { return data[i]; };
 }
 
 }  // namespace detail
@@ -93,14 +110,15 @@ void BatchTransformation(const F& functor, std::vector<T>& values) {
         }
         return;
     }
-    if (detail::parallelConvert(functor, values.data(), values.data(), n, detail::workerCount(n))) {
+    if (detail::convertCatchingFailures(functor, detail::elementsOf(values.data()), values.data(),
+                                        n, detail::workerCount(n))) {
         detail::raiseBatchFailure();
     }
 }
 
-// Sets `out` to the converted elements of `in` (same length and order; elements not reached
-// after an error are 0). Errors as for the in-place form. When `in` and `out` are the same
-// vector, it is converted in place.
+// Sets `out` to the converted elements of `in` (same length and order; after an error the
+// elements not converted are 0, after a parallel failure all of them). Errors as for the in-place
+// form. When `in` and `out` are the same vector, it is converted in place.
 template <class F, class In, class Out>
 void BatchTransformation(const F& functor, const std::vector<In>& in, std::vector<Out>& out) {
     if constexpr (std::is_same_v<In, Out>) {
@@ -109,19 +127,28 @@ void BatchTransformation(const F& functor, const std::vector<In>& in, std::vecto
             return;
         }
     }
-    out.clear();
+    // Every element is written below, so only growth zero-fills; the zeros the contract
+    // promises for elements not reached are written when a conversion fails.
     out.resize(in.size());
     const auto n = static_cast<std::int64_t>(in.size());
     if (n == 0) {
         return;
     }
     if (!detail::takesParallelPath(n, detail::kParallelBatchLength)) {
-        for (std::size_t i = 0; i < in.size(); ++i) {
-            out[i] = functor(in[i]);
+        std::size_t i = 0;
+        try {
+            for (; i < in.size(); ++i) {
+                out[i] = functor(in[i]);
+            }
+        } catch (...) {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.end(), Out{});
+            throw;
         }
         return;
     }
-    if (detail::parallelConvert(functor, in.data(), out.data(), n, detail::workerCount(n))) {
+    if (detail::convertCatchingFailures(functor, detail::elementsOf(in.data()), out.data(), n,
+                                        detail::workerCount(n))) {
+        std::fill(out.begin(), out.end(), Out{});
         detail::raiseBatchFailure();
     }
 }
@@ -139,21 +166,9 @@ void RangeTransformation(const F& functor, std::int32_t first, std::int32_t last
     const std::int64_t n = static_cast<std::int64_t>(last) - first + 1;
     if (detail::takesParallelPath(n, detail::kParallelRangeLength)) {
         detail::prepareRangeOutput(out, n, true);
-        double* data = out.data();
-        bool failed = false;
-        const int workers = detail::workerCount(n);
-#pragma omp parallel for schedule(guided) num_threads(workers) reduction(|| : failed)
-        for (std::int64_t i = 0; i < n; ++i) {
-            if (failed) {
-                continue;
-            }
-            try {
-                data[i] = functor(static_cast<std::int32_t>(first + i));
-            } catch (...) {
-                failed = true;
-            }
-        }
-        if (failed) {
+        const auto index = [first](std::int64_t i) { return static_cast<std::int32_t>(first + i); };
+        if (detail::convertCatchingFailures(functor, index, out.data(), n,
+                                            detail::workerCount(n))) {
             detail::raiseBatchFailure();
         }
         return;
