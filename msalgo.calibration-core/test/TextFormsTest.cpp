@@ -83,6 +83,16 @@ struct TextCase {
 const std::vector<double> kTemperatures = {25.5, 30.125};
 const std::vector<double> kFactors = {10.0, -0.1};
 
+// The "other" objects of the time-of-flight families hold another calib mode, so that reading
+// the written -1 back is seen.
+constexpr int kOtherCalibMode = 5;
+
+template <class Constants>
+boost::shared_ptr<Constants> withOtherCalibMode(boost::shared_ptr<Constants> constants) {
+    constants->SetCalibMode(kOtherCalibMode);
+    return constants;
+}
+
 std::vector<TextCase> textCases() {
     const double c0 = 0.1;
     const double c1 = 2000.000123;
@@ -101,6 +111,7 @@ std::vector<TextCase> textCases() {
                                  ", c4 = " + g15(c4) + ", calibMode = -1] \n";
     // What the temperature-compensated forms write after the vectors.
     const std::string compensatedTail = g18(c0) + " " + g18(a1) + " " + g18(c2) + " 1 ";
+    const std::string uncompensatedTail = g18(c0) + " " + g18(a1) + " " + g18(c2) + " 0 ";
     const std::string vectors =
         vectorText({0, 0}) + vectorText(kTemperatures) + vectorText(kFactors);
     const std::string temperatureList = g6(25.5) + ", " + g6(30.125);
@@ -108,16 +119,20 @@ std::vector<TextCase> textCases() {
 
     return {
         {"TOF1", [=] { return boost::make_shared<CalibrationConstantsFunctionalTOF1>(c0, c1, c2); },
-         [] { return boost::make_shared<CalibrationConstantsFunctionalTOF1>(9, 9, 9); }, tof1Text,
-         tof1Line, " "},
+         [] {
+             return withOtherCalibMode(
+                 boost::make_shared<CalibrationConstantsFunctionalTOF1>(9, 9, 9));
+         },
+         tof1Text, tof1Line, " "},
         {"TOF1 temperature-compensated",
          [=] {
              return boost::make_shared<CalibrationConstantsFunctionalTOF1TemperatureCompensation>(
                  c0, c1, c2, kTemperatures, kFactors, 3);
          },
          [] {
-             return boost::make_shared<CalibrationConstantsFunctionalTOF1TemperatureCompensation>(
-                 9, 9, 9, std::vector<double>{1}, std::vector<double>{2}, 2);
+             return withOtherCalibMode(
+                 boost::make_shared<CalibrationConstantsFunctionalTOF1TemperatureCompensation>(
+                     9, 9, 9, std::vector<double>{1}, std::vector<double>{2}, 2));
          },
          tof1Text + "3 " + vectors + compensatedTail,
          tof1Line +
@@ -127,7 +142,10 @@ std::vector<TextCase> textCases() {
          " " + compensatedTail},
         {"TOF2",
          [=] { return boost::make_shared<CalibrationConstantsFunctionalTOF2>(c0, c1, c2, c3, c4); },
-         [] { return boost::make_shared<CalibrationConstantsFunctionalTOF2>(9, 9, 9, 9, 9); },
+         [] {
+             return withOtherCalibMode(
+                 boost::make_shared<CalibrationConstantsFunctionalTOF2>(9, 9, 9, 9, 9));
+         },
          tof2Text, tof2Line, " "},
         {"TOF2 temperature-compensated",
          [=] {
@@ -135,8 +153,9 @@ std::vector<TextCase> textCases() {
                  c0, c1, c2, c3, c4, kTemperatures, kFactors, 1);
          },
          [] {
-             return boost::make_shared<CalibrationConstantsFunctionalTOF2TemperatureCompensation>(
-                 9, 9, 9, 9, 9, std::vector<double>{}, std::vector<double>{}, 0);
+             return withOtherCalibMode(
+                 boost::make_shared<CalibrationConstantsFunctionalTOF2TemperatureCompensation>(
+                     9, 9, 9, 9, 9, std::vector<double>{}, std::vector<double>{}, 0));
          },
          tof2Text + "1 " + vectors + compensatedTail,
          tof2Line +
@@ -144,6 +163,21 @@ std::vector<TextCase> textCases() {
              "temperatures: (" +
              temperatureList + "), correction factors: (" + factorList + ")] \n",
          " " + compensatedTail},
+        {"TOF1 temperature-compensated, mode 2 without temperatures",
+         [=] {
+             return boost::make_shared<CalibrationConstantsFunctionalTOF1TemperatureCompensation>(
+                 c0, c1, c2, std::vector<double>{}, std::vector<double>{}, 2);
+         },
+         [] {
+             return withOtherCalibMode(
+                 boost::make_shared<CalibrationConstantsFunctionalTOF1TemperatureCompensation>(
+                     9, 9, 9, kTemperatures, kFactors, 2));
+         },
+         tof1Text + "2 " + vectorText({}) + vectorText({}) + vectorText({}) + uncompensatedTail,
+         tof1Line +
+             "\tCalibrationConstantsFunctionalTOF1TemperatureCompensation[ compensation mode = 2, "
+             "temperatures: (), correction factors: ()] \n",
+         " " + uncompensatedTail},
         {"TOF physical",
          [] { return boost::make_shared<CalibrationConstantsPhysicalTOF>(100.3, 0.25); },
          [] { return boost::make_shared<CalibrationConstantsPhysicalTOF>(9, 9); },
