@@ -1,3 +1,4 @@
+#include "ErrorKinds.hpp"
 #include "qorv/calibration/Utilities/CalibrationTOFUtilities.hpp"
 
 #include <cmath>
@@ -138,6 +139,7 @@ TEST(CalibrationTOFUtilities, OtherFamiliesAreRefused) {
             c.call();
             ADD_FAILURE() << "no error: " << c.text;
         } catch (const std::invalid_argument& error) {
+            EXPECT_TRUE(testing::isTraced(error));
             EXPECT_EQ(c.text, error.what());
         }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <boost/make_shared.hpp>
 
+#include "ErrorKinds.hpp"
 #include "qorv/calibration/Clone.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctional.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysical.hpp"
@@ -39,6 +40,7 @@ TEST(Clone, EmptyPointerIsInvalidArgument) {
         clone(empty);
         FAIL() << "no error";
     } catch (const std::invalid_argument& error) {
+        EXPECT_TRUE(testing::isPlain(error));
         EXPECT_STREQ("clone(boost::shared_ptr<T>) expects a non-null pointer", error.what());
     }
 }
@@ -49,6 +51,7 @@ TEST(Clone, WrongTypeNamesTheInterface) {
         clone<ICalibrationConstantsPhysical>(source);
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(testing::isPlain(error));
         EXPECT_EQ(
             "Clone() did not return an object of type qorv::calibration::"
             "ICalibrationConstantsPhysical; this means there's an error in the object's Clone() "

@@ -10,6 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
+#include "ErrorKinds.hpp"
 #include "qorv/calibration/Clone.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsFunctionalFTMS04.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsFunctionalFTMS1356.hpp"
@@ -107,6 +108,14 @@ TEST(FamilyConstants, IsEqual) {
          createConstantsFunctionalFtms04(2, 300000, 4, 1), false},
         {"FTMS04 equal", createConstantsFunctionalFtms04(2, 300000, 4, 1),
          createConstantsFunctionalFtms04(2, 300000, 4, 1), true},
+        {"FTMS04 freq high one ulp apart", createConstantsFunctionalFtms04(2, 300000, 4, 1),
+         createConstantsFunctionalFtms04(2, std::nextafter(300000.0, 1e6), 4, 1), true},
+        {"FTMS04 calib modes", createConstantsFunctionalFtms04(2, 300000, 4, 1),
+         createConstantsFunctionalFtms04(2, 300000, 0, 1), false},
+        {"FTMS1356 alpha one ulp apart", createConstantsFunctionalFtms1356(0.1, 2, 300000, 3, 0),
+         createConstantsFunctionalFtms1356(std::nextafter(0.1, 1.0), 2, 300000, 3, 0), true},
+        {"FTMS1356 calib modes", createConstantsFunctionalFtms1356(0.1, 2, 300000, 3, 0),
+         createConstantsFunctionalFtms1356(0.1, 2, 300000, 6, 0), false},
         {"FTMS1356 flags", ftms1356(true), ftms1356(false), false},
         {"FTMS1356 equal", ftms1356(true), ftms1356(true), true},
     };
@@ -122,6 +131,7 @@ TEST(FamilyConstants, FtmsCalibModes) {
             call();
             ADD_FAILURE() << "no error: " << text;
         } catch (const std::invalid_argument& error) {
+            EXPECT_TRUE(testing::isTraced(error));
             EXPECT_EQ(text, error.what());
         }
     };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <boost/make_shared.hpp>
 
+#include "ErrorKinds.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsPhysicalFTMS.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsPhysicalLinear.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsPhysicalTOF.hpp"
@@ -133,6 +134,7 @@ TEST(PhysicalConstants, FtmsUnknownIcrModeIsAnError) {
                 call();
                 ADD_FAILURE() << "no error for " << prefix;
             } catch (const std::invalid_argument& error) {
+                EXPECT_TRUE(testing::isTraced(error));
                 EXPECT_EQ(prefix + expected, error.what());
             }
         }
@@ -242,6 +244,12 @@ TEST(PhysicalConstants, IsEqualByFamily) {
     auto other = boost::make_shared<CalibrationConstantsPhysicalFTMS>(1, 2, 3);
     EXPECT_TRUE(ftms->IsEqual(other));
     other->SetFtmsRawMode(1);
+    EXPECT_FALSE(ftms->IsEqual(other));
+    EXPECT_TRUE(
+        ftms->IsEqual(Constants::createConstantsPhysicalFtms(std::nextafter(1.0, 2.0), 2, 3)));
+    EXPECT_FALSE(ftms->IsEqual(Constants::createConstantsPhysicalFtms(1, 2, 4)));
+    other = boost::make_shared<CalibrationConstantsPhysicalFTMS>(1, 2, 3);
+    other->SetCalibMode(4);
     EXPECT_FALSE(ftms->IsEqual(other));
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <boost/make_shared.hpp>
 
+#include "ErrorKinds.hpp"
 #include "qorv/calibration/Clone.hpp"
 #include "qorv/calibration/DeserializeFromStringQPX.hpp"
 #include "qorv/calibration/PlainException.hpp"
@@ -35,6 +36,10 @@ TEST(QPXPolynomial, IsEqual) {
     parentMassSet->SetParentMass(500);
     auto coefficientsChanged = clone(polynomial());
     coefficientsChanged->SetCoefficients({1, 2, 4});
+    auto coefficientUlp = clone(polynomial());
+    coefficientUlp->SetCoefficients({1, 2, std::nextafter(3.0, 4.0)});
+    auto minArgSet = clone(polynomial());
+    minArgSet->SetMinArg(-1);
     auto shorter = clone(polynomial());
     shorter->SetCoefficients({1, 2});
     struct Case {
@@ -48,6 +53,9 @@ TEST(QPXPolynomial, IsEqual) {
         {"c0 1e-12 apart", polynomial(1 + 1e-12), false},
         {"parent mass", ICalibrationPolynomialQPXPtr(std::move(parentMassSet)), false},
         {"coefficient values", ICalibrationPolynomialQPXPtr(std::move(coefficientsChanged)), false},
+        {"coefficients compare exactly", ICalibrationPolynomialQPXPtr(std::move(coefficientUlp)),
+         false},
+        {"argument range", ICalibrationPolynomialQPXPtr(std::move(minArgSet)), false},
         {"order", ICalibrationPolynomialQPXPtr(std::move(shorter)), false},
         {"nothing", nullptr, false},
     };
@@ -121,6 +129,7 @@ TEST(QPXPolynomial, BlockReaderErrors) {
             deserializeFromStringQPX(in, useQpx);
             ADD_FAILURE() << "no error: " << c.name;
         } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(testing::isTraced(error));
             EXPECT_EQ(c.error, error.what()) << c.name;
         }
         if (c.error.find("wrong version") != std::string::npos) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <boost/pointer_cast.hpp>
 
+#include "ErrorKinds.hpp"
 #include "qorv/calibration/Constants/CreateConstants.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctionalComputationCubic.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctionalComputationShift.hpp"
@@ -179,9 +180,11 @@ TEST(TemperatureCompensation, Errors) {
             c.target->AdaptToReference(c.reference, c.referenceTemperatures, {1});
             ADD_FAILURE() << "no error: " << c.name;
         } catch (const std::invalid_argument& error) {
+            EXPECT_TRUE(testing::isTraced(error));
             EXPECT_TRUE(c.invalidArgument) << c.name;
             EXPECT_EQ(c.text, error.what()) << c.name;
         } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(testing::isTraced(error));
             EXPECT_FALSE(c.invalidArgument) << c.name;
             EXPECT_EQ(c.text, error.what()) << c.name;
         }
@@ -221,6 +224,13 @@ TEST(TemperatureCompensation, ModesAndEquality) {
         createConstantsFunctionalTof1TemperatureCompensation(1, 2, 3, {26}, {1}, 3)));
     EXPECT_FALSE(tof1With({1})->IsEqual(
         createConstantsFunctionalTof1TemperatureCompensation(1, 2, 3, {25}, {1}, 1)));
+    // Temperatures (and the TOF2 factors) compare exactly, unlike the coefficients.
+    const double ulpAbove25 = std::nextafter(25.0, 26.0);
+    EXPECT_FALSE(tof1With({1})->IsEqual(
+        createConstantsFunctionalTof1TemperatureCompensation(1, 2, 3, {ulpAbove25}, {1}, 3)));
+    EXPECT_FALSE(tof2With({1})->IsEqual(tof2With({std::nextafter(1.0, 2.0)})));
+    EXPECT_TRUE(tof2With({1})->IsEqual(createConstantsFunctionalTof2TemperatureCompensation(
+        std::nextafter(1.0, 2.0), 2, 3, 4, 5, {25}, {1}, 3)));
 }
 
 TEST(TemperatureCompensation, CompensationModeFromInt) {
@@ -233,6 +243,7 @@ TEST(TemperatureCompensation, CompensationModeFromInt) {
             Interface::compensationModeFromInt(mode);
             ADD_FAILURE() << mode;
         } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(testing::isTraced(error));
             EXPECT_EQ(
                 "ICalibrationConstantsFunctionalTemperatureCompensation::compensationModeFromInt: "
                 "No such compensation mode: " +

@@ -125,6 +125,7 @@ TEST(TofConstants, IsEqualWithRelativeTolerance) {
          createConstantsFunctionalTof1TemperatureCompensation(1, 2000, 0.5, {1}, {2}, 3), true},
         {"TOF1 and TOF2", tof1(1, 2000, 0.5), tof2(0), false},
         {"TOF2 equal", tof2(0.75), tof2(0.75), true},
+        {"TOF2 c4 one ulp apart", tof2(0.75), tof2(std::nextafter(0.75, 1.0)), true},
         {"TOF2 calib modes differ", tof2(0.75), tof2(0.75, 2), false},
         {"TOF2 c4 differs by 1e-12", tof2(0.75), tof2(0.75 * (1 + 1e-12)), false},
         {"TOF2 and TOF1", tof2(0), tof1(1, 2000, 0.5), false},

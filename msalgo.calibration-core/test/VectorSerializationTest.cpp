@@ -1,3 +1,4 @@
+#include "ErrorKinds.hpp"
 #include "qorv/calibration/VectorSerialization.hpp"
 
 #include <limits>
@@ -82,6 +83,7 @@ TEST(VectorSerialization, BadTextIsAnError) {
             DeserializeVector(read, in);
             ADD_FAILURE() << "no error for '" << text << "'";
         } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(testing::isTraced(error));
             EXPECT_STREQ("vector deserialization", error.what()) << text;
         }
     }
