@@ -68,8 +68,10 @@ TEST_F(ReadOnly, IdleWalDatabaseFolderIsUnchanged) {
         "VALUES('a',1),('b',2);",
         "idle wal %?#.db");
     ASSERT_FALSE(fs::exists(file + "-wal"));
+    ASSERT_EQ(file.front(), '/');
     const Snapshot before = snapshot(folder.path());
     readEverything(file);
+    readEverything("/" + file);  // a leading "//" is still a local path
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 

@@ -40,7 +40,9 @@ bool isIdleWalDatabase(const std::string& path) {
 }
 
 std::string immutableUri(const std::string& path) {
-    std::string uri = "file:";
+    // An absolute path gets an empty authority ("file:///..."), so that one beginning with "//"
+    // is not taken for "file://host/...".
+    std::string uri = !path.empty() && path[0] == '/' ? "file://" : "file:";
     for (const char c : path) {
         const auto u = static_cast<unsigned char>(c);
         if (std::isalnum(u) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
