@@ -50,6 +50,19 @@ TEST(PolynomialRoots, RejectsTooFewCoefficientsAndZeroLeadWithoutTouchingRoots) 
     }
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(roots[0], std::complex<double>(7.0, 7.0));
+
+    // The worker on its own, with arrays sized for no root at all.
+    std::vector<double> none;
+    for (std::uint64_t n : {0u, 1u}) {
+        try {
+            qorv::math::detail::polynomialRootsImpl(n, one, roots, none.data(), none.data(),
+                                                    none.data(), none.data());
+            ADD_FAILURE() << "nothing raised for " << n;
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "Too few coefficients.");
+        }
+    }
+    EXPECT_EQ(roots.size(), 1u);
 }
 
 TEST(PolynomialRoots, SmallCases) {

@@ -72,6 +72,10 @@ namespace detail {
 void polynomialRootsImpl(std::uint64_t n, const double* coefficients,
                          std::vector<std::complex<double>>& roots, double* matrix, double* wr,
                          double* wi, double* work) {
+    // The worker may be called on its own: without a root there is no matrix to fill.
+    if (n < 2) {
+        QORV_RAISE_TRACED(std::out_of_range("Too few coefficients."));
+    }
     const std::uint64_t m = n - 1;
     checkOrderFitsLapack(m);
     const double lead = coefficients[m];
