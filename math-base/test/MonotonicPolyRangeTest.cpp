@@ -1,11 +1,17 @@
 #include "qorv/math/polynomials.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "qorv/test/LogCapture.hpp"
+
+QORV_TEST_LOGGING_CONFIGURATION(qorv::test::kCaptureLogConfiguration)
 
 namespace {
 
@@ -65,6 +71,27 @@ TEST(MonotonicPolyRange, RefusesPointsWhereThePolynomialDoesNotIncrease) {
             EXPECT_STREQ(e.what(), "Polynomial not strictly monotonously increasing at x0.");
         }
     }
+}
+
+// Each call traces the polynomial, its derivative (zero leading terms still shown) and the real
+// roots found, each root followed by one blank.
+TEST(MonotonicPolyRange, TracesPolynomialDerivativeAndRealRoots) {
+    using ::testing::ElementsAre;
+    using ::testing::EndsWith;
+    const auto line = [](const std::string& text) {
+        return EndsWith("[TRACE] qorv.math.monotonicPolyRange: " + text + "\n");
+    };
+    qorv::test::LogCapture capture;
+    const auto range = qorv::math::monotonicPolyRange(poly({0.125, 1.5, 2.5e-7}), 0.0);
+    EXPECT_NEAR(range.first, -3e6, 1e-6);
+    qorv::math::monotonicPolyRange(poly({1.0, 1.0, 0.0, 0.0}), 0.0);
+    qorv::math::monotonicPolyRange(poly({0.0, 1.0, 0.0, 1.0}), 0.0);
+    EXPECT_THAT(
+        capture.lines(),
+        ElementsAre(line("f(x) poly: 0.125 1.5 2.5e-07"), line("f'(x) poly: 1.5 5e-07"),
+                    line("Real roots: -3e+06 "), line("f(x) poly: 1 1 0 0"),
+                    line("f'(x) poly: 1 0 0"), line("Real roots: "), line("f(x) poly: 0 1 0 1"),
+                    line("f'(x) poly: 1 0 3"), line("Real roots: ")));
 }
 
 }  // namespace
