@@ -286,12 +286,16 @@ std::string asyncRollingConfiguration(const fs::path& file, const std::string& s
            "<root level=\"INFO\"><sink ref=\"async\"/></root></qorv-logconf>";
 }
 
-TEST_F(HostProcess, AsyncSinkLosesNothingAtExit) {
+// "lines": the registry's teardown stops the sink; "held": the logger outlives the registry and
+// the list of running asynchronous sinks stops it.
+class HostExit : public HostProcess, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostExit, AsyncSinkLosesNothingAtExit) {
     constexpr int kLines = 3000;
     const fs::path logs = folder_.path() / "logs";
     const std::string xml =
         asyncRollingConfiguration(logs / "${pid}.log", "<max-file-size>0</max-file-size>");
-    const ChildResult result = run({"lines", std::to_string(kLines), kLoggerName},
+    const ChildResult result = run({GetParam(), std::to_string(kLines), kLoggerName},
                                    {{"QORV_TEST_HOST_LOGCONF", xml.c_str()}});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
@@ -303,6 +307,8 @@ TEST_F(HostProcess, AsyncSinkLosesNothingAtExit) {
         ASSERT_EQ(seen[i], 1) << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Holders, HostExit, ::testing::Values("lines", "held"));
 
 TEST_F(HostProcess, AsyncRollingFileKeepsTheConfiguredBackups) {
     constexpr int kLines = 3000;

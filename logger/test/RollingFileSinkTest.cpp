@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -285,6 +286,46 @@ TEST_P(RollingFileSinkVolume, DropsOnlyTheOldestLinesBeyondTheBackups) {
     const auto first = std::find(seen.begin(), seen.end(), 1) - seen.begin();
     EXPECT_GT(first, 0);
     for (int i = static_cast<int>(first); i < kLines; ++i) {
+        ASSERT_EQ(seen[i], 1) << i;
+    }
+}
+
+TEST_P(RollingFileSinkVolume, ManyThreadsWriteWholeLinesAcrossRollovers) {
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 400;
+    constexpr int kLines = kThreads * kPerThread;
+    {
+        // Enough backups for every line (about 10 rollovers).
+        RollingFileSink sink(
+            element("<max-file-size>10240</max-file-size><max-backups>40"
+                    "</max-backups><rolling-type>" +
+                    std::string(GetParam()) + "</rolling-type>"));
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&sink, t] {
+                for (int i = 0; i < kPerThread; ++i) {
+                    sink.write(LogEvent{numberedLine(t * kPerThread + i), Level::INFO});
+                }
+            });
+        }
+        for (auto& writer : writers) {
+            writer.join();
+        }
+    }
+    std::vector<int> seen(kLines, 0);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(logPath().parent_path())) {
+        ++files;
+        std::ifstream in(entry.path().string());
+        for (std::string line; std::getline(in, line);) {
+            const int number = std::atoi(line.c_str() + 5);
+            ASSERT_TRUE(number >= 0 && number < kLines && line + "\n" == numberedLine(number))
+                << line;
+            ++seen[number];
+        }
+    }
+    EXPECT_GT(files, 5);  // the lines spanned several rollovers
+    for (int i = 0; i < kLines; ++i) {
         ASSERT_EQ(seen[i], 1) << i;
     }
 }

@@ -6,6 +6,7 @@
 // Commands:
 //   levels NAME...          one line per level TRACE..FATAL on each logger: "<LEVEL> text"
 //   lines COUNT NAME        COUNT INFO lines "line <i>"
+//   held COUNT NAME         the same through a logger that is never destroyed
 //   threads THREADS COUNT NAME   each thread logs COUNT INFO lines "thread <t> line <i> ..."
 //   names                   prints the errors of bad logger names to standard output
 #include <cstdlib>
@@ -50,6 +51,17 @@ int lines(int count, const char* name) {
     const auto logger = qorv::logging::Logger::getLogger(name);
     for (int i = 0; i < count; ++i) {
         QORV_LOG(logger, INFO) << "line " << i;
+    }
+    return 0;
+}
+
+// A logger behind a pointer nobody deletes (a never-destroyed singleton): no exit-time clean-up
+// drops it, so its asynchronous sinks are stopped only by the list of running sinks.
+int held(int count, const char* name) {
+    static const auto* const logger =
+        new qorv::logging::Logger(qorv::logging::Logger::getLogger(name));
+    for (int i = 0; i < count; ++i) {
+        QORV_LOG(*logger, INFO) << "line " << i;
     }
     return 0;
 }
@@ -109,6 +121,9 @@ int main(int argc, char** argv) {
     }
     if (command == "lines" && argc == 4) {
         return lines(std::atoi(argv[2]), argv[3]);
+    }
+    if (command == "held" && argc == 4) {
+        return held(std::atoi(argv[2]), argv[3]);
     }
     if (command == "threads" && argc == 5) {
         return threads(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
