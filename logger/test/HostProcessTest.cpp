@@ -158,6 +158,7 @@ TEST_F(HostProcess, FailingSourcesAreReportedAndSkipped) {
     writeFile(malformed, "<qorv-logconf><sink");
     const std::string malformedText = malformed.string();
     const std::string notUtf8 = "/tmp/\xff\xfe.xml";
+    const std::string folder = folder_.path().string();
     struct Case {
         std::map<std::string, const char*> environment;
         std::string report;
@@ -174,6 +175,10 @@ TEST_F(HostProcess, FailingSourcesAreReportedAndSkipped) {
          "] - Environment variable QORV_LOGGING_LOGCONF_PATH returned a file path that cannot be "
          "opened: " +
              missing + "\n"},
+        {{{"QORV_LOGGING_LOGCONF_PATH", folder.c_str()}},
+         "] - Environment variable QORV_LOGGING_LOGCONF_PATH returned a file path that cannot be "
+         "opened: " +
+             folder + "\n"},
         {{{"QORV_LOGGING_LOGCONF_PATH", malformedText.c_str()}},
          "] - qorv-logconf configuration could not be parsed:\n"},
     };
@@ -187,6 +192,14 @@ TEST_F(HostProcess, FailingSourcesAreReportedAndSkipped) {
         EXPECT_THAT(result.err, HasSubstr(c.report));
         expectLines(result.out, result.pid, {{"ERROR", "ERROR text"}, {"FATAL", "FATAL text"}});
     }
+}
+
+TEST_F(HostProcess, FolderBesideTheExecutableIsSkippedSilently) {
+    fs::create_directory(host_.string() + "-qorv-logconf.xml");
+    writeFile(folder_.path() / "qorv-logconf.xml", stdoutConfiguration("ERROR"));
+    const ChildResult result = runLevels();
+    EXPECT_EQ(result.err, "");
+    expectLines(result.out, result.pid, {{"ERROR", "ERROR text"}, {"FATAL", "FATAL text"}});
 }
 
 TEST_F(HostProcess, RuleBreakingConfigurationsFallBackToTheDefault) {

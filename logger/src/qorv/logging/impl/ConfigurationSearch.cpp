@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "qorv/logging/impl/StatusReporter.hpp"
@@ -27,9 +28,20 @@ std::string checkedPathText(const std::string& text) {
     return sys::utf8_to_native(text.c_str(), sys::NativeEncodingOption::FILE_APIS);
 }
 
+// A folder is not a configuration file: it counts as a file that cannot be opened (reading from
+// an opened folder would only fail later, as a parse error).
+bool openConfigurationFile(const std::string& path, std::ifstream& in) {
+    boost::system::error_code error;
+    if (boost::filesystem::is_directory(path, error)) {
+        return false;
+    }
+    in.open(path);
+    return in.is_open();
+}
+
 OptionalTree loadFile(const std::string& path, const std::string& cannotOpenMessage) {
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream in;
+    if (!openConfigurationFile(path, in)) {
         QORV_LOGCONF_STATUS(STATUS_ERROR, cannotOpenMessage + path + "\n");
         return boost::none;
     }
@@ -104,8 +116,8 @@ OptionalTree try_file_beside_executable(const boost::filesystem::path& path) {
     if (!sys::pathExists(path, error)) {
         return boost::none;
     }
-    std::ifstream in(path.string());
-    if (!in) {
+    std::ifstream in;
+    if (!openConfigurationFile(path.string(), in)) {
         return boost::none;
     }
     return try_safe_load_xml(in);
