@@ -1,5 +1,9 @@
 #include "qorv/logging/impl/ConsoleColorFormatter.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -108,6 +112,52 @@ TEST(ConsoleColorFormatter, NonTerminalGetsTextUnchanged) {
         [&written](const char* text, std::size_t size) { written.append(text, size); });
     std::fclose(file);
     EXPECT_EQ(written, "a line\n");
+}
+
+// The writing side of a pseudo-terminal, which is a terminal to the formatter.
+class PseudoTerminal {
+  public:
+    PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+            terminal_ = std::fopen(::ptsname(master_), "w");
+        }
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    ~PseudoTerminal() {
+        if (terminal_ != nullptr) {
+            std::fclose(terminal_);
+        }
+        if (master_ >= 0) {
+            ::close(master_);
+        }
+    }
+    std::FILE* terminal() const { return terminal_; }
+
+  private:
+    int master_;
+    std::FILE* terminal_ = nullptr;
+};
+
+TEST(ConsoleColorFormatter, TerminalGetsTheColourAndTheResetBeforeTheLineFeed) {
+    PseudoTerminal pty;
+    if (pty.terminal() == nullptr) {
+        GTEST_SKIP() << "no pseudo-terminal";
+    }
+    const auto formatter =
+        read_formatter(sinkElement("<rule level=\"WARN\" fg-color=\"none\"/>"
+                                   "<rule level=\"INFO\" fg-color=\"red\" fg-style=\"bright\" "
+                                   "bg-color=\"blue\" text-style=\"underline\"/>"));
+    const auto written = [&](Level::type level) {
+        std::string text;
+        formatter->write(LogEvent{"a line\n", level}, pty.terminal(),
+                         [&text](const char* data, std::size_t size) { text.append(data, size); });
+        return text;
+    };
+    EXPECT_EQ(written(Level::ERROR), "\x1b[31ma line\x1b[0m\n");
+    EXPECT_EQ(written(Level::INFO), "\x1b[91;44;4ma line\x1b[0m\n");
+    // A rule that changes nothing leaves the line as it is.
+    EXPECT_EQ(written(Level::WARN), "a line\n");
 }
 
 }  // namespace
