@@ -16,7 +16,7 @@ namespace {
 // Elements a worker must get before another one is woken: waking and joining a worker costs
 // about as much as converting this many values, so short vectors run on fewer threads than the
 // configured count and are never slower than a serial loop.
-constexpr std::int64_t kMinElementsPerWorker = 2048;
+constexpr std::int64_t kMinElementsPerWorker = 4096;
 
 }  // namespace
 
