@@ -20,15 +20,6 @@ namespace {
 constexpr double kRootPrecision = 1e-14;
 constexpr double kTimeScale = 1e12;
 
-const ICalibrationSerializationConstants& textFormOf(const ICloneable* constants) {
-    const auto* serializable = dynamic_cast<const ICalibrationSerializationConstants*>(constants);
-    if (serializable == nullptr) {
-        QORV_RAISE_TRACED(std::invalid_argument(
-            "calibration constants missing or without text form: cannot write the data text"));
-    }
-    return *serializable;
-}
-
 }  // namespace
 
 void appendConstantsText(std::string& text, const ICalibrationConstantsPhysicalPtr& physical,

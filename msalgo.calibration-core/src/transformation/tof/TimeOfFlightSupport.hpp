@@ -1,6 +1,6 @@
 #pragma once
 
-// What the time-of-flight models (TOF, TOF2) share beyond the template: their text form, their
+// What the time-of-flight models (TOF, TOF2) share beyond the template and the model texts: their
 // constants data text, their block-type choice and their time polynomials.
 
 #include <cstdint>
@@ -16,31 +16,9 @@
 #include "qorv/calibration/ICalibrationConstantsPhysical.hpp"
 #include "qorv/calibration/IMeasurementModeInfo.hpp"
 #include "qorv/calibration/Transformation/TimeOfFlightTransformator.hpp"
+#include "transformation/ModelText.hpp"
 
 namespace qorv::calibration::Transformation::detail {
-
-// The multi-line text of a model: its name and tag, the texts of the constants that are of the
-// model's families, the measurement-mode text when there is one, and the index offset.
-template <class FunctionalFamily, class PhysicalFamily>
-std::string modelText(const char* name, const std::string& tag,
-                      const ICalibrationConstantsFunctionalPtr& functional,
-                      const ICalibrationConstantsPhysicalPtr& physical,
-                      const IMeasurementModeInfoPtr& modeInfo, double indexOffset) {
-    std::ostringstream text;
-    text << name << tag << '\n';
-    if (dynamic_cast<const FunctionalFamily*>(functional.get()) != nullptr) {
-        text << functional->ToString();
-    }
-    if (dynamic_cast<const PhysicalFamily*>(physical.get()) != nullptr) {
-        text << physical->ToString();
-    }
-    if (modeInfo) {
-        text << modeInfo->ToString();
-    }
-    text << "\tIndex offset[" << indexOffset << "] " << '\n';
-    text << "\t]" << '\n';
-    return text.str();
-}
 
 // Appends the texts of the physical and then the functional constants (their Serialize).
 // Raises std::invalid_argument (located, traced) when either is missing or offers no text form.
