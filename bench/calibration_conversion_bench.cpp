@@ -1,9 +1,13 @@
-// Index <-> mass conversions of the time-of-flight calibrations: the library's vector forms
+// Index <-> mass conversions of the time-of-flight and Travine calibrations: the library's vector
+// forms
 // serially (one worker) and in parallel (every processor), in place and into a second vector,
 // against a plain scalar loop of the same formula (the raw-mass and raw-index policies called
 // directly: no virtual call, no batch machinery). Items per second are conversions per second;
 // the speed-up of a form is its rate over the scalar loop's rate of the same form and length.
 // The in-place forms restore their input before each pass (one copy, in the scalar loop too).
+// The QPX-corrected time-of-flight calibration has no scalar loop of its own: its reference is
+// the TOFQuadratic rows, the same conversions without the correction (one inversion of the
+// correction per mass from an index, one evaluation per index from a mass).
 // Parallel figures need a machine that is otherwise idle: with other work on the processors, a
 // parallel loop waits for its slowest worker.
 
@@ -22,11 +26,14 @@
 #include "qorv/calibration/ICalibrationConstantsFunctionalTOF1.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctionalTOF2.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
+#include "qorv/calibration/Transformation/CalibrationPolynomialQPX.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorQPX.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Cubic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Linear.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Quadratic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFLinear.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFQuadratic.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorTravine.hpp"
 #include "qorv/sys/ThreadCount.hpp"
 
 namespace {
@@ -48,8 +55,13 @@ ICalibrationConstantsPhysicalTOFPtr physical() {
     return Constants::createConstantsPhysicalTof(kTimeDelay, kTimeBase);
 }
 
+// The physical constants of the time-of-flight models, for the scalar loop.
+struct TimeOfFlightConfig {
+    static ICalibrationConstantsPhysicalPtr physicalConstants() { return physical(); }
+};
+
 // Each model with the constants it is built from and its raw-mass policy for the scalar loop.
-struct TOFQuadratic {
+struct TOFQuadratic : TimeOfFlightConfig {
     using Model = CalibrationTransformatorTOFQuadratic;
     using Policy = RMQuadratic<SquareRoot>;
     static ICalibrationConstantsFunctionalPtr functional() {
@@ -60,7 +72,7 @@ struct TOFQuadratic {
                                          physical());
     }
 };
-struct TOFLinear {
+struct TOFLinear : TimeOfFlightConfig {
     using Model = CalibrationTransformatorTOFLinear;
     using Policy = RMLinear<SquareRoot>;
     static ICalibrationConstantsFunctionalPtr functional() {
@@ -72,7 +84,7 @@ struct TOFLinear {
     }
 };
 template <class M, class P, int Order>
-struct TOF2 {
+struct TOF2 : TimeOfFlightConfig {
     using Model = M;
     using Policy = P;
     static ICalibrationConstantsFunctionalTOF2Ptr constants() {
@@ -86,6 +98,44 @@ using TOF2Cubic = TOF2<CalibrationTransformatorTOF2Cubic, RMShift<RMCubic<Square
 using TOF2Quadratic =
     TOF2<CalibrationTransformatorTOF2Quadratic, RMShift<RMQuadratic<SquareRoot>>, 2>;
 using TOF2Linear = TOF2<CalibrationTransformatorTOF2Linear, RMShift<RMLinear<SquareRoot>>, 1>;
+
+// Travine: 200 index steps per raw unit over the same 400 000 bins (raw 0 to 2000), and
+// mass = c0 + c1 raw (+ c2 raw^2).
+constexpr double kTrapC0 = 0.05;
+constexpr double kTrapC1 = 1.0;
+constexpr double kTrapC2 = 2e-6;
+constexpr double kTrapStepsPerRaw = 200.0;
+
+template <class M, class P, bool Quadratic>
+struct Travine {
+    using Model = M;
+    using Policy = P;
+    static ICalibrationConstantsFunctionalTravinePtr constants() {
+        return Constants::createConstantsFunctionalTrap(kTrapC0, kTrapC1,
+                                                        Quadratic ? kTrapC2 : 0.0);
+    }
+    static ICalibrationConstantsPhysicalTravinePtr trapPhysical() {
+        return Constants::createConstantsPhysicalTrap(0.0, kTrapStepsPerRaw);
+    }
+    static ICalibrationConstantsFunctionalPtr functional() { return constants(); }
+    static ICalibrationConstantsPhysicalPtr physicalConstants() { return trapPhysical(); }
+    static auto make() { return boost::make_shared<Model>(constants(), trapPhysical()); }
+};
+using TravineQuadratic =
+    Travine<CalibrationTransformatorTravineQuadratic, RMInverse<RMQuadratic<NoSquareRoot>>, true>;
+using TravineLinear =
+    Travine<CalibrationTransformatorTravineLinear, RMInverse<RMLinear<NoSquareRoot>>, false>;
+
+// The TOF quadratic model with a QPX correction of a few mDa on [100, 3000] Da (the flight
+// times above give 0 to 3900 Da, so masses outside the range are converted too).
+struct QPXTOFQuadratic {
+    static auto make() {
+        const std::vector<double> coefficients{2e-3, 1e-6, -1e-10};
+        return boost::make_shared<CalibrationTransformatorQPX>(
+            TOFQuadratic::make(), boost::make_shared<CalibrationPolynomialQPX>(
+                                      coefficients, 2e-3, -1e-10, 100.0, 3000.0));
+    }
+};
 
 std::vector<double> fractionalIndices(std::int64_t n) {
     std::vector<double> values(static_cast<std::size_t>(n));
@@ -156,7 +206,7 @@ void BM_ScalarLoop(benchmark::State& state) {
     typename Config::Policy rawMass;
     rawMass.UpdateFunctionalConstants(Config::functional());
     RILinear rawIndex;
-    rawIndex.UpdatePhysicalConstants(physical());
+    rawIndex.UpdatePhysicalConstants(Config::physicalConstants());
     const auto source = inputs<Config, D>(n);
     std::vector<double> out(source.size());
     for (auto _ : state) {
@@ -181,13 +231,16 @@ void lengths(benchmark::internal::Benchmark* b) {
     b->RangeMultiplier(10)->Range(100, 10000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }
 
-#define QORV_CONVERSION_BENCHMARKS(Config, D)                                                      \
-    BENCHMARK(BM_ScalarLoop<Config, Direction::D, Form::InToOut>)->Apply(lengths);                 \
-    BENCHMARK(BM_ScalarLoop<Config, Direction::D, Form::InPlace>)->Apply(lengths);                 \
+#define QORV_LIBRARY_BENCHMARKS(Config, D)                                                         \
     BENCHMARK(BM_Library<Config, Direction::D, Form::InToOut, Workers::Serial>)->Apply(lengths);   \
     BENCHMARK(BM_Library<Config, Direction::D, Form::InToOut, Workers::Parallel>)->Apply(lengths); \
     BENCHMARK(BM_Library<Config, Direction::D, Form::InPlace, Workers::Serial>)->Apply(lengths);   \
     BENCHMARK(BM_Library<Config, Direction::D, Form::InPlace, Workers::Parallel>)->Apply(lengths)
+
+#define QORV_CONVERSION_BENCHMARKS(Config, D)                                      \
+    BENCHMARK(BM_ScalarLoop<Config, Direction::D, Form::InToOut>)->Apply(lengths); \
+    BENCHMARK(BM_ScalarLoop<Config, Direction::D, Form::InPlace>)->Apply(lengths); \
+    QORV_LIBRARY_BENCHMARKS(Config, D)
 
 QORV_CONVERSION_BENCHMARKS(TOFQuadratic, IndexToMass);
 QORV_CONVERSION_BENCHMARKS(TOFQuadratic, MassToIndex);
@@ -199,6 +252,12 @@ QORV_CONVERSION_BENCHMARKS(TOF2Quadratic, IndexToMass);
 QORV_CONVERSION_BENCHMARKS(TOF2Quadratic, MassToIndex);
 QORV_CONVERSION_BENCHMARKS(TOF2Linear, IndexToMass);
 QORV_CONVERSION_BENCHMARKS(TOF2Linear, MassToIndex);
+QORV_CONVERSION_BENCHMARKS(TravineQuadratic, IndexToMass);
+QORV_CONVERSION_BENCHMARKS(TravineQuadratic, MassToIndex);
+QORV_CONVERSION_BENCHMARKS(TravineLinear, IndexToMass);
+QORV_CONVERSION_BENCHMARKS(TravineLinear, MassToIndex);
+QORV_LIBRARY_BENCHMARKS(QPXTOFQuadratic, IndexToMass);
+QORV_LIBRARY_BENCHMARKS(QPXTOFQuadratic, MassToIndex);
 
 }  // namespace
 
