@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -85,13 +84,19 @@ class Database {
     sqlite3* db_ = nullptr;
 };
 
+// An optional "-" and decimal digits, short enough for int64.
+bool isStoredAsInteger(const std::string& value) {
+    const std::size_t digits = value.compare(0, 1, "-") == 0 ? 1 : 0;
+    return value.size() > digits && value.size() < 19 &&
+           value.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 void writeGlobalMetadata(Database& db, const Metadata& metadata) {
     db.exec("CREATE TABLE GlobalMetadata (Key TEXT PRIMARY KEY, Value)");
-    static const std::regex integer("-?[0-9]+");
     auto insert = db.prepare("INSERT INTO GlobalMetadata (Key, Value) VALUES (?, ?)");
     for (const auto& [key, value] : metadata) {
         insert.bind(1, key);
-        if (std::regex_match(value, integer) && value.size() < 19) {
+        if (isStoredAsInteger(value)) {
             insert.bind(2, static_cast<std::int64_t>(std::stoll(value)));
         } else {
             insert.bind(2, value);
