@@ -139,9 +139,25 @@ void LibrarySingleScan(benchmark::State& state) {
         static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
-BENCHMARK(RawZstdWholeFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibraryWholeFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibrarySingleScan)->Unit(benchmark::kNanosecond);
+// The fastest of several repetitions is the figure: on a shared machine the others measure the
+// neighbours' load as much as the code.
+constexpr int kRepetitions = 5;
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(RawZstdWholeFrames)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(LibraryWholeFrames)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(LibrarySingleScan)
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace
 
@@ -152,9 +168,12 @@ int main(int argc, char** argv) {
         double raw = 0, library = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& run : runs) {
-                if (run.benchmark_name() == "RawZstdWholeFrames")
+                if (run.aggregate_name != "min") {
+                    continue;
+                }
+                if (run.run_name.function_name == "RawZstdWholeFrames")
                     raw = run.GetAdjustedRealTime();
-                if (run.benchmark_name() == "LibraryWholeFrames")
+                if (run.run_name.function_name == "LibraryWholeFrames")
                     library = run.GetAdjustedRealTime();
             }
             ConsoleReporter::ReportRuns(runs);
@@ -162,7 +181,7 @@ int main(int argc, char** argv) {
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.raw > 0) {
-        std::printf("whole frames: library / raw zstd = %.2f (goal: at most 1.5)\n",
+        std::printf("whole frames, fastest runs: library / raw zstd = %.2f (goal: at most 1.5)\n",
                     reporter.library / reporter.raw);
     }
     benchmark::Shutdown();

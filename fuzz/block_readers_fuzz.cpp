@@ -1,11 +1,12 @@
 // Fuzz target of the block readers and scan decoders. The first byte picks the reader, the rest
 // is a block file whose first block starts at offset 0:
 //   0: type 1 (per-scan LZF) through OvdReaderCache and decompressUimf, range and single scans;
-//   1: type 2 (zstd frame) through OvdFrameReader and decodeRLE2;
+//   1: type 2 (zstd frame) through OvdFrameReader, decodeRLE2 and the bulk writeRLE2Scan;
 //   2: type 3 (zstd spectra) through OvsSpectraReader; the second byte holds the three flags and
 //      the line-peak count.
 // Invariants: only the library's own errors come out, and decoded results stay within what the
 // block can hold.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,15 @@ namespace {
 struct Count {
     std::uint64_t peaks = 0;
     void operator()(std::uint32_t, std::uint32_t) { ++peaks; }
+};
+
+struct Collect {
+    std::vector<std::uint32_t> indices;
+    std::vector<std::uint32_t> intensities;
+    void operator()(std::uint32_t index, std::uint32_t intensity) {
+        indices.push_back(index);
+        intensities.push_back(intensity);
+    }
 };
 
 void check(bool condition) {
@@ -77,9 +87,19 @@ void fuzzType2(std::istream& stream) {
             std::uint32_t last = 0;
             const auto& data = reader.get(s, first, last);
             check(first <= last && last <= data.size() / 4);
-            Count count;
-            qorv::io::ravo::decoding::decodeRLE2(data, first, last, count, 1, s);
-            check(count.peaks <= data.size() / 8);
+            Collect peaks;
+            qorv::io::ravo::decoding::decodeRLE2(data, first, last, peaks, 1, s);
+            check(peaks.indices.size() <= data.size() / 8);
+            // The bulk decoder of the exported reading gives the same peaks.
+            const qorv::io::ravo::binary::BytePlanes planes(data);
+            const std::size_t n = peaks.indices.size();
+            check(qorv::io::ravo::decoding::checkRLE2Scan(planes, first, last, 1, s) == n);
+            std::vector<std::uint32_t> bulk(2 * n);
+            qorv::io::ravo::decoding::writeRLE2Scan(
+                planes, first, last, reinterpret_cast<std::uint8_t*>(bulk.data()),
+                reinterpret_cast<std::uint8_t*>(bulk.data() + n), {});
+            check(std::equal(peaks.indices.begin(), peaks.indices.end(), bulk.begin()) &&
+                  std::equal(peaks.intensities.begin(), peaks.intensities.end(), bulk.begin() + n));
         } catch (const std::exception&) {
         }
     }

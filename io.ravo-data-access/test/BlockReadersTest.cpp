@@ -122,15 +122,7 @@ TEST(OvdFrameReader, CorruptBlocksFailWithTheirTextAndLeaveNothingLoaded) {
     putWord(manyScans, 4, 1000);  // more scans than values
     const Bytes unknownSize = qorv::testing::encodeType2Block({{{1, 2}}}, false);
     // A scan table whose second count runs past the end of the values.
-    const Bytes badTable = [] {
-        std::vector<std::uint32_t> values = {2, 1000, 1, 5};
-        const auto compressed = qorv::testing::zstdCompress(qorv::testing::toBytePlanes(values));
-        Bytes block(8 + compressed.size());
-        putWord(block, 0, static_cast<std::uint32_t>(block.size()));
-        putWord(block, 4, 2);
-        std::copy(compressed.begin(), compressed.end(), block.begin() + 8);
-        return block;
-    }();
+    const Bytes badTable = qorv::testing::encodeType2BlockOfValues({2, 1000, 1, 5}, 2);
     struct Case {
         const Bytes& block;
         std::string text;

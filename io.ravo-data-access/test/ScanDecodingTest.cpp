@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "qorv/io/ravo/detail/Normalizers.hpp"
+#include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
 #include "qorv/io/uimf/InvalidInputStream.hpp"
@@ -130,6 +133,53 @@ TEST(Rle2, StepsBecomeIndicesAndOddCountsFail) {
     }
     EXPECT_THROW(qorv::io::ravo::decoding::decodeRLE2(frame, 4, 8, none, 9, 2),
                  CorruptScanDataError);
+}
+
+// The bulk decoder against the per-peak one, over scans longer than its chunk of 1024 values and
+// over byte-plane ranges at every alignment.
+TEST(Rle2, BulkWriteMatchesPeakByPeak) {
+    std::mt19937 rng(5);
+    std::vector<std::uint32_t> values(5000);
+    for (auto& v : values) {
+        v = rng() >> (rng() % 32);
+    }
+    const auto frame = qorv::testing::toBytePlanes(values);
+    const qorv::io::ravo::binary::BytePlanes planes(frame);
+    for (std::size_t first = 0; first < 40; ++first) {
+        for (const std::size_t count : {0, 1, 15, 16, 17, 33, 100}) {
+            std::vector<std::uint32_t> out(count);
+            planes.copyTo(first, count, out.data());
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), values.begin() + first)) << first;
+        }
+    }
+    struct Range {
+        std::uint32_t first, last;
+    };
+    using qorv::io::ravo::decoding::IntensityScale;
+    for (const IntensityScale scale : {IntensityScale{}, IntensityScale{true, 0.5, 0.5}}) {
+        for (const Range r : {Range{3, 5}, Range{1, 1025}, Range{0, 1024}, Range{7, 2057},
+                              Range{0, 5000}, Range{4999, 4999}}) {
+            Collect expected;
+            qorv::io::ravo::decoding::decodeRLE2(frame, r.first, r.last, expected, 1, 0);
+            const std::size_t n = expected.peaks.size();
+            // One byte off alignment, as a host buffer may be.
+            std::vector<std::uint8_t> out(1 + 8 * n);
+            qorv::io::ravo::decoding::writeRLE2Scan(planes, r.first, r.last, out.data() + 1,
+                                                    out.data() + 1 + 4 * n, scale);
+            for (std::size_t k = 0; k < n; ++k) {
+                std::uint32_t index;
+                std::uint32_t intensity;
+                std::memcpy(&index, out.data() + 1 + 4 * k, 4);
+                std::memcpy(&intensity, out.data() + 1 + 4 * (n + k), 4);
+                const std::uint32_t stored = expected.peaks[k].second;
+                ASSERT_EQ(index, expected.peaks[k].first) << r.first << " " << k;
+                ASSERT_EQ(intensity, scale.scaled ? qorv::io::ravo::detail::normalizeIntensity(
+                                                        stored, 0.5, 0.5)
+                                                  : stored)
+                    << r.first << " " << k;
+            }
+        }
+    }
 }
 
 TEST(Normalizers, TruncationRoundingAndOutOfRange) {

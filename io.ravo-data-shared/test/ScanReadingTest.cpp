@@ -184,6 +184,32 @@ TEST(ScanReadingEdges, EmptyScansNullOffsetsAndSchemaNormalisation) {
     library().ravo_close(handle);
 }
 
+// A scan whose entry count is odd fails the whole range it is in, naming the scan, and leaves the
+// buffer as it was; the scans around it still read.
+TEST(ScanReadingEdges, CorruptScanInsideARangeWritesNothing) {
+    qorv::test::TempFolder temp;
+    qorv::testing::FrameAcquisition acq;
+    qorv::testing::TestFrame frame;
+    frame.id = 5;
+    // Scan table (first entry at 3; scan 0 has 2 entries, scan 1 has 3), then the entries.
+    frame.rawBlock = qorv::testing::encodeType2BlockOfValues({3, 2, 3, 1, 10, 1, 5, 2, 4, 6}, 3);
+    acq.frames = {frame};
+    qorv::testing::writeFrameAcquisition(temp.path(), acq);
+    const uint64_t handle = library().ravo_open(temp.path().string().c_str(), 0);
+    ASSERT_NE(handle, 0u) << library().ravoError();
+    for (const auto read : {library().ravo_read_scans_internal, library().ravo_read_scans_v2}) {
+        std::vector<std::uint32_t> buffer(16, 0xDEADBEEF);
+        EXPECT_EQ(read(handle, 5, 0, 3, buffer.data(), 64), 0u);
+        EXPECT_EQ(library().ravoError(),
+                  "CorruptScanDataError for FrameId=5, Scan=1: number of decompressed entries not "
+                  "an even number.");
+        EXPECT_EQ(buffer, std::vector<std::uint32_t>(16, 0xDEADBEEF));
+        EXPECT_EQ(readScans(read, handle, 5, 0, 1), (std::vector<std::uint32_t>{1, 0, 10}));
+        EXPECT_EQ(readScans(read, handle, 5, 2, 3), (std::vector<std::uint32_t>{1, 3, 6}));
+    }
+    library().ravo_close(handle);
+}
+
 // Every truncation and many bit flips of the block file give a result or an error, never a
 // crash or a read outside a buffer (this test matters most under AddressSanitizer).
 TEST(CorruptFiles, TruncatedAndBitFlippedBlockFiles) {

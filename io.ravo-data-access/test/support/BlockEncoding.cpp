@@ -133,6 +133,11 @@ std::vector<std::uint8_t> encodeType2Block(const std::vector<ScanPeaks>& scans,
             first = false;
         }
     }
+    return encodeType2BlockOfValues(values, numScans, recordContentSize);
+}
+
+std::vector<std::uint8_t> encodeType2BlockOfValues(const std::vector<std::uint32_t>& values,
+                                                   std::uint32_t numScans, bool recordContentSize) {
     const auto compressed = zstdCompress(toBytePlanes(values), recordContentSize);
     std::vector<std::uint8_t> block;
     appendWord(block, static_cast<std::uint32_t>(compressed.size() + 8));

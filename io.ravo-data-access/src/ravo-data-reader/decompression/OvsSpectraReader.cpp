@@ -156,9 +156,7 @@ void OvsSpectraReader::getProfileSpectrum(std::vector<std::uint32_t>& values) co
     }
     const binary::BytePlanes planes(profile_);
     values.resize(planes.size());
-    for (std::size_t i = 0; i < planes.size(); ++i) {
-        values[i] = planes[i];
-    }
+    planes.copyTo(0, planes.size(), values.data());
 }
 
 }  // namespace qorv::io::ravo

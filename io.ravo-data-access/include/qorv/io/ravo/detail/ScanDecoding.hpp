@@ -58,42 +58,69 @@ void decodeScans(Reader& reader, std::int64_t frame, std::uint32_t scanBegin, st
 }
 }  // namespace detail
 
+namespace detail {
+// A normalisation with Automatic resolved, and the factor and offset of the scaled types.
+struct ResolvedNormalization {
+    NormalizationType type = NormalizationType::None;
+    double factor = 1.0;
+    double offset = 0.0;
+};
+
+// Resolves Automatic through the reader; the scaled types read the frame's information (factor
+// 1.0 when its AccumulationTime is 0.0). std::runtime_error for an unknown type.
+template <class Reader>
+ResolvedNormalization resolveNormalization(Reader& reader, std::int64_t frame,
+                                           NormalizationType type) {
+    if (type == NormalizationType::Automatic) {
+        type = reader.getDefaultNormalizationType();
+    }
+    ResolvedNormalization resolved{type};
+    switch (type) {
+        case NormalizationType::None:
+            return resolved;
+        case NormalizationType::DutyCycle:
+        case NormalizationType::DutyCycleRounded:
+        case NormalizationType::AccumulationTime100ms:
+            break;
+        default:
+            throw std::runtime_error("decodeScanRange() : Unknown NormalizationType");
+    }
+    const auto& info = reader.getFrameInfo(frame);
+    const bool byRampTime = type != NormalizationType::AccumulationTime100ms;
+    if (info.AccumulationTime != 0.0) {
+        resolved.factor = (byRampTime ? info.RampTime : 100.0) / info.AccumulationTime;
+    }
+    resolved.offset = type == NormalizationType::DutyCycle ? 0.0 : 0.5;
+    return resolved;
+}
+}  // namespace detail
+
 // Decodes the scans [scanBegin, scanEnd) in order. An error stops the range; the peaks delivered
 // before it have reached the collector.
 template <class Reader, class Collector>
 void decodeScanRange(Reader& reader, std::int64_t frame, std::uint32_t scanBegin,
                      std::uint32_t scanEnd, Collector& collector, NormalizationType type) {
-    if (type == NormalizationType::Automatic) {
-        type = reader.getDefaultNormalizationType();
-    }
-    const auto factorOf = [&](bool byRampTime) {
-        const auto& info = reader.getFrameInfo(frame);
-        if (info.AccumulationTime == 0.0) {
-            return 1.0;
-        }
-        return (byRampTime ? info.RampTime : 100.0) / info.AccumulationTime;
-    };
-    switch (type) {
-        case NormalizationType::None:
-            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, collector);
-            break;
+    const detail::ResolvedNormalization resolved =
+        detail::resolveNormalization(reader, frame, type);
+    switch (resolved.type) {
         case NormalizationType::DutyCycle: {
-            detail::Normalizer_DutyCycle<Collector, false> normalizer{collector, factorOf(true)};
+            detail::Normalizer_DutyCycle<Collector, false> normalizer{collector, resolved.factor};
             detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
             break;
         }
         case NormalizationType::DutyCycleRounded: {
-            detail::Normalizer_DutyCycle<Collector, true> normalizer{collector, factorOf(true)};
+            detail::Normalizer_DutyCycle<Collector, true> normalizer{collector, resolved.factor};
             detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
             break;
         }
         case NormalizationType::AccumulationTime100ms: {
-            detail::Normalizer_AccuTime_100ms<Collector> normalizer{collector, factorOf(false)};
+            detail::Normalizer_AccuTime_100ms<Collector> normalizer{collector, resolved.factor};
             detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
             break;
         }
         default:
-            throw std::runtime_error("decodeScanRange() : Unknown NormalizationType");
+            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, collector);
+            break;
     }
 }
 

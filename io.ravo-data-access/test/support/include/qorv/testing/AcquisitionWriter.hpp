@@ -86,6 +86,10 @@ void writeSpectrumAcquisition(const boost::filesystem::path& folder,
 std::vector<std::uint8_t> encodeType1Block(const std::vector<ScanPeaks>& scans);
 std::vector<std::uint8_t> encodeType2Block(const std::vector<ScanPeaks>& scans,
                                            bool recordContentSize = true);
+// A type 2 block of the given values (the scan table first), for blocks the writer would not make.
+std::vector<std::uint8_t> encodeType2BlockOfValues(const std::vector<std::uint32_t>& values,
+                                                   std::uint32_t numScans,
+                                                   bool recordContentSize = true);
 std::vector<std::uint8_t> encodeType2HeaderOnlyBlock(std::uint32_t numScans);
 std::vector<std::uint8_t> encodeType3Block(const TestSpectrum& spectrum, bool hasLineSpectra,
                                            bool withWidths, bool hasProfileSpectra);

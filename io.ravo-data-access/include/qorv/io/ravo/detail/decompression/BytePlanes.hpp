@@ -16,6 +16,8 @@ class BytePlanes {
         : BytePlanes(bytes.data(), bytes.size()) {}
 
     std::size_t size() const { return count_; }
+    // The bytes of bits 8 * b to 8 * b + 7 of every value (b from 0 to 3).
+    const std::uint8_t* plane(int b) const { return data_ + static_cast<std::size_t>(b) * count_; }
 
     // Requires i < size().
     std::uint32_t operator[](std::size_t i) const {
@@ -24,6 +26,9 @@ class BytePlanes {
                static_cast<std::uint32_t>(data_[2 * count_ + i]) << 16 |
                static_cast<std::uint32_t>(data_[3 * count_ + i]) << 24;
     }
+
+    // Values [first, first + count) into out; requires first + count <= size().
+    void copyTo(std::size_t first, std::size_t count, std::uint32_t* out) const;
 
   private:
     const std::uint8_t* data_;

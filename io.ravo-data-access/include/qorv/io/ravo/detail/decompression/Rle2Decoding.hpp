@@ -9,23 +9,34 @@
 
 namespace qorv::io::ravo::decoding {
 
+// Checks the (index step, intensity) pairs [first, last) of a decompressed type 2 frame and
+// returns their number. CorruptScanDataError for an odd number of entries or a range outside
+// the frame.
+inline std::uint32_t checkRLE2Scan(const binary::BytePlanes& values, std::uint32_t first,
+                                   std::uint32_t last, std::int64_t frame, std::uint32_t scan) {
+    if ((last - first) % 2 != 0) {
+        QORV_RAISE_LOCATED(CorruptScanDataError(
+            frame, scan, "number of decompressed entries not an even number."));
+    }
+    if (first >= last) {
+        return 0;
+    }
+    if (last > values.size()) {
+        QORV_RAISE_LOCATED(
+            CorruptScanDataError(frame, scan, "scan entries exceed the decompressed frame."));
+    }
+    return (last - first) / 2;
+}
+
 // Decodes the (index step, intensity) pairs [first, last) of a decompressed type 2 frame: the
 // running sum of the steps minus 1 is each peak's index. CorruptScanDataError for an odd number
 // of entries or a range outside the frame.
 template <class Callback>
 void decodeRLE2(const std::vector<std::uint8_t>& frameData, std::uint32_t first, std::uint32_t last,
                 Callback& callback, std::int64_t frame, std::uint32_t scan) {
-    if ((last - first) % 2 != 0) {
-        QORV_RAISE_LOCATED(CorruptScanDataError(
-            frame, scan, "number of decompressed entries not an even number."));
-    }
-    if (first >= last) {
-        return;
-    }
     const binary::BytePlanes values(frameData);
-    if (last > values.size()) {
-        QORV_RAISE_LOCATED(
-            CorruptScanDataError(frame, scan, "scan entries exceed the decompressed frame."));
+    if (checkRLE2Scan(values, first, last, frame, scan) == 0) {
+        return;
     }
     std::uint32_t index = 0;
     for (std::uint32_t i = first; i < last; i += 2) {
@@ -33,5 +44,19 @@ void decodeRLE2(const std::vector<std::uint8_t>& frameData, std::uint32_t first,
         callback(index - 1, values[i + 1]);
     }
 }
+
+// How writeRLE2Scan writes intensities: as stored, or through normalizeIntensity with the
+// factor and offset.
+struct IntensityScale {
+    bool scaled = false;
+    double factor = 1.0;
+    double offset = 0.0;
+};
+
+// As decodeRLE2 for a range that checkRLE2Scan accepted, without a call per peak: the indices go
+// to `indices` and the intensities, scaled by `scale`, to `intensities`, as consecutive 32-bit
+// values in the machine's byte order (the destinations need no alignment).
+void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
+                   std::uint8_t* indices, std::uint8_t* intensities, const IntensityScale& scale);
 
 }  // namespace qorv::io::ravo::decoding
