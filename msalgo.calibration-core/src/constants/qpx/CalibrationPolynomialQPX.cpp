@@ -8,7 +8,6 @@
 
 #include "qorv/calibration/PlainException.hpp"
 #include "qorv/calibration/RelativeEquality.hpp"
-#include "qorv/calibration/VectorSerialization.hpp"
 #include "serialization/TextForm.hpp"
 #include "transformation/serialization/qpx/QPXBlock.hpp"
 
@@ -60,16 +59,8 @@ void CalibrationPolynomialQPX::SetCoefficients(const std::vector<double>& coeffi
 }
 
 void CalibrationPolynomialQPX::Serialize(std::string& text) const {
-    // Without coefficients the order is written as 0 (not -1) so that the text reads back; the
-    // reader takes order 0 as "no polynomial".
-    const std::size_t order = coefficients_.empty() ? 0 : coefficients_.size() - 1;
     std::ostringstream out;
-    out.precision(detail::kSerializationDigits);
-    out << " V1.0CQPXData "
-        << " Order " << order << " vCoeff ";
-    SerializeVector(coefficients_, out);
-    out << " c2 " << c2_ << " c0 " << c0_ << " minMass " << minMass_ << " maxMass " << maxMass_
-        << " bUse " << 0 << " endCQPXData ";
+    detail::writeQPXBlock(out, this, false);  // the polynomial keeps no use flag
     text += out.str();
 }
 

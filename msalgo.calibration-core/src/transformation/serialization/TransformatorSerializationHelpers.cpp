@@ -1,11 +1,9 @@
 #include "transformation/serialization/TransformatorSerializationHelpers.hpp"
 
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "qorv/calibration/ICalibrationConstantsFunctional.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysical.hpp"
@@ -17,8 +15,8 @@
 #include "qorv/calibration/ICalibrationTransformatorQPX.hpp"
 #include "qorv/calibration/Transformation/IntegerIndex.hpp"
 #include "qorv/calibration/Utilities/CalibrationUtilities.hpp"
-#include "qorv/calibration/VectorSerialization.hpp"
 #include "qorv/diag/Raise.hpp"
+#include "transformation/serialization/qpx/QPXBlock.hpp"
 
 namespace qorv::calibration::Transformation {
 
@@ -28,7 +26,6 @@ constexpr const char* kRecordTag = "V3.0CCalibrator ";
 constexpr const char* kEmptyQPXBlock =
     " V1.0CQPXData  Order 0 vCoeff V1.0VectorDouble 0  c2 0 c0 0 minMass 0 maxMass 0 bUse 0 "
     "endCQPXData ";
-constexpr int kQPXDigits = 18;
 
 // Twelve tabs open the second line of the messages of SerializePraefixAndConstants.
 const std::string kMessageIndent(12, '\t');
@@ -44,27 +41,8 @@ const ICalibrationTransformator* SerializeQPXBlock(const ICalibrationTransformat
         return &calibration;
     }
     // A QPX decorator always holds a polynomial; should one not, its values count as zeros.
-    std::vector<double> coefficients;
-    double c2 = 0.0;
-    double c0 = 0.0;
-    double minMass = 0.0;
-    double maxMass = 0.0;
-    if (const ICalibrationPolynomialQPXPtr polynomial = qpx->GetPolynomial()) {
-        coefficients = polynomial->GetCoefficients();
-        c2 = polynomial->GetC2();
-        c0 = polynomial->GetC0();
-        minMass = polynomial->GetMinMass();
-        maxMass = polynomial->GetMaxMass();
-    }
-    // Without coefficients the order is 0, not the count minus one wrapped around: the reader
-    // takes an int, and 0 tells it that there is no polynomial.
-    const std::uint64_t order = coefficients.empty() ? 0 : coefficients.size() - 1;
-    out << " V1.0CQPXData ";
-    out.precision(kQPXDigits);
-    out << " Order " << order << " vCoeff ";
-    SerializeVector(coefficients, out);
-    out << " c2 " << c2 << " c0 " << c0 << " minMass " << minMass << " maxMass " << maxMass
-        << " bUse " << (qpx->GetUseQPX() ? 1 : 0) << " endCQPXData ";
+    const ICalibrationPolynomialQPXPtr polynomial = qpx->GetPolynomial();
+    detail::writeQPXBlock(out, polynomial.get(), qpx->GetUseQPX());
     return qpx->GetDecoratedTransformator();
 }
 
