@@ -25,49 +25,42 @@ void mapAndAppend(const Calibration& transformator, std::vector<unsigned char>& 
     legacy::appendBlock(blob, block);
 }
 
-struct BlockChoice {
-    bool hasModeInfo;
-    bool isTemperatureCompensated;
-};
-
-BlockChoice chooseBlock(const ICalibrationTransformator& transformator) {
-    return {transformator.GetMeasurementModeInfo() != nullptr,
-            boost::dynamic_pointer_cast<ICalibrationConstantsFunctionalTemperatureCompensation>(
-                transformator.GetFunctionalConstants()) != nullptr};
+// Appends the block that fits the calibration: with or without measurement-mode information,
+// with plain or temperature-compensated functional constants.
+template <class Plain, class WithMode, class Compensated, class CompensatedWithMode>
+void appendFittingBlock(const ICalibrationTransformator& transformator,
+                        std::vector<unsigned char>& blob) {
+    const bool hasModeInfo = transformator.GetMeasurementModeInfo() != nullptr;
+    const bool isCompensated =
+        boost::dynamic_pointer_cast<ICalibrationConstantsFunctionalTemperatureCompensation>(
+            transformator.GetFunctionalConstants()) != nullptr;
+    if (isCompensated) {
+        if (hasModeInfo) {
+            mapAndAppend<CompensatedWithMode>(transformator, blob);
+        } else {
+            mapAndAppend<Compensated>(transformator, blob);
+        }
+    } else if (hasModeInfo) {
+        mapAndAppend<WithMode>(transformator, blob);
+    } else {
+        mapAndAppend<Plain>(transformator, blob);
+    }
 }
 
 }  // namespace
 
 void SerializeTOFTransformatorToBlob(const ICalibrationTransformator& transformator,
                                      std::vector<unsigned char>& blob) {
-    const BlockChoice choice = chooseBlock(transformator);
-    if (choice.isTemperatureCompensated) {
-        if (choice.hasModeInfo) {
-            mapAndAppend<legacy::TOFCORRCalibrationRefBlock>(transformator, blob);
-        } else {
-            mapAndAppend<legacy::TOFCORRCalibrationBlock>(transformator, blob);
-        }
-    } else if (choice.hasModeInfo) {
-        mapAndAppend<legacy::TOFCalibrationRefBlock>(transformator, blob);
-    } else {
-        mapAndAppend<legacy::RWAdapter<legacy::_TOF_CAL_PARAM>>(transformator, blob);
-    }
+    appendFittingBlock<legacy::RWAdapter<legacy::_TOF_CAL_PARAM>, legacy::TOFCalibrationRefBlock,
+                       legacy::TOFCORRCalibrationBlock, legacy::TOFCORRCalibrationRefBlock>(
+        transformator, blob);
 }
 
 void SerializeTOF2TransformatorToBlob(const ICalibrationTransformator& transformator,
                                       std::vector<unsigned char>& blob) {
-    const BlockChoice choice = chooseBlock(transformator);
-    if (choice.isTemperatureCompensated) {
-        if (choice.hasModeInfo) {
-            mapAndAppend<legacy::Tof2TempCorrCalibrationRefBlock>(transformator, blob);
-        } else {
-            mapAndAppend<legacy::Tof2TempCorrCalibrationBlock>(transformator, blob);
-        }
-    } else if (choice.hasModeInfo) {
-        mapAndAppend<legacy::TOF2CalibrationRefBlock>(transformator, blob);
-    } else {
-        mapAndAppend<legacy::TOF2CalibrationBlock>(transformator, blob);
-    }
+    appendFittingBlock<legacy::TOF2CalibrationBlock, legacy::TOF2CalibrationRefBlock,
+                       legacy::Tof2TempCorrCalibrationBlock,
+                       legacy::Tof2TempCorrCalibrationRefBlock>(transformator, blob);
 }
 
 void SerializeTravineTransformatorToBlob(const ICalibrationTransformator& transformator,
