@@ -13,8 +13,10 @@
 #include <boost/make_shared.hpp>
 
 #include "FakeTransformators.hpp"
+#include "qorv/calibration/Constants/CreateConstants.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorIndexBoundsChecker.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorRawBoundsChecker.hpp"
+#include "qorv/calibration/Transformation/MeasurementModeInfo.hpp"
 
 namespace qorv::calibration::test {
 namespace {
@@ -241,6 +243,59 @@ TEST(BoundsCheckers, OwnAClonePassOnTheRestAndWalkToTheBaseCalibMode) {
     const auto& copied = dynamic_cast<const CalibrationTransformatorRawBoundsChecker&>(*copy);
     EXPECT_NE(copied.GetDecoratedTransformator(), affine.get());
     EXPECT_EQ(copied.GetBaseCalibMode(), 7);
+}
+
+TEST(BoundsCheckers, PassUnboundedConversionsAndStateChangesToTheWrappedCalibration) {
+    CalibrationTransformatorRawBoundsChecker raw(makeAffine(), 20.0, 40.0);
+    CalibrationTransformatorIndexBoundsChecker index(makeAffine(), 10.7, 99.9);
+    std::vector<std::int32_t> indices;
+    raw.MassToIndex(std::vector<double>{-100.0, 1000.0}, indices);
+    EXPECT_EQ(indices, (std::vector<std::int32_t>{-104, 995})) << "indices are not raw values";
+    std::vector<double> values;
+    raw.MassToDIndex(std::vector<double>{1000.0}, values);
+    EXPECT_EQ(values, std::vector<double>{995.0});
+    index.MassToRaw(std::vector<double>{1000.0}, values);
+    EXPECT_EQ(values, std::vector<double>{2000.0}) << "raw values are not indices";
+    index.DIndexToRaw(std::vector<double>{500.0}, values);
+    EXPECT_EQ(values, std::vector<double>{1010.0});
+    static_cast<const ICalibrationTransformator&>(index).IndexToRaw(std::vector<std::int32_t>{500},
+                                                                    values);
+    EXPECT_EQ(values, std::vector<double>{1010.0});
+
+    for (ICalibrationTransformator* checker : {static_cast<ICalibrationTransformator*>(&raw),
+                                               static_cast<ICalibrationTransformator*>(&index)}) {
+        // Values far outside both checkers' bounds, where no form may clamp.
+        std::vector<double> masses;
+        checker->IndexRangeToMass(200, 202, masses);
+        EXPECT_EQ(masses, (std::vector<double>{205.0, 206.0, 207.0}));
+        checker->IndexToMass(std::vector<std::int32_t>{-50, 500}, masses);
+        EXPECT_EQ(masses, (std::vector<double>{-45.0, 505.0}));
+        checker->DIndexToMass(std::vector<double>{-50.0, 500.0}, masses);
+        EXPECT_EQ(masses, (std::vector<double>{-45.0, 505.0}));
+        checker->DIndexToMass(masses);
+        EXPECT_EQ(masses, (std::vector<double>{-40.0, 510.0}));
+
+        ICalibrationTransformator& wrapped =
+            *dynamic_cast<ICalibrationTransformatorDecorator&>(*checker)
+                 .GetDecoratedTransformator();
+        checker->SetPhysicalConstants(Constants::createConstantsPhysicalTof(1.0, 2.0));
+        checker->SetFunctionalConstants(Constants::createConstantsFunctionalTof1(0.0, 1e6, 0.0));
+        EXPECT_TRUE(wrapped.GetPhysicalConstants() && checker->GetPhysicalConstants());
+        EXPECT_TRUE(wrapped.GetFunctionalConstants() && checker->GetFunctionalConstants());
+        checker->SetMeasurementModeInfo(Transformation::createMeasurementModeInfo(2, 1, 0, 0));
+        ASSERT_TRUE(wrapped.GetMeasurementModeInfo());
+        EXPECT_EQ(checker->GetMeasurementModeInfo()->GetPolarity(), 1);
+        checker->SetMeasurementModeInfo(IMeasurementModeInfoPtr());
+        EXPECT_FALSE(wrapped.GetMeasurementModeInfo());
+        checker->SetCalibMode(3);
+        EXPECT_EQ(wrapped.GetCalibMode(), 3);
+
+        checker->AdaptRawOffset(12.0, 0.0);
+        checker->SetIndexOffset(1.5);
+        checker->AssimilateIndexOffset();
+        EXPECT_EQ(checker->GetIndexOffset(), 0.0);
+        EXPECT_EQ(wrapped.DIndexToRaw(0.0), 15.0) << "raw offset 12 plus 1.5 indices of 2";
+    }
 }
 
 TEST(BoundsCheckers, RefuseAMissingCalibrationAndKeepTheInterfaceDefaultRange) {
