@@ -33,10 +33,12 @@ constexpr double kC2 = 1e-3;
 constexpr double kC3 = 2e-6;
 constexpr double kC4 = 0.5;
 
-const TemperatureCompensationInfo kInfo{{25.0, 30.0}, {10.0, 20.0}, 3};
+// Large correction factors (k - 1 = 1e-3), so that every coefficient's share of the masses, the
+// small cubic one included, moves well beyond the comparison's tolerance.
+const TemperatureCompensationInfo kInfo{{25.0, 30.0}, {1000.0, 2000.0}, 3};
 const std::vector<double> kMeasured{26.0, 29.0};
 // 1 + sum((reference - measured) * factor) / 1e6.
-const double kFactor = 1.0 + ((25.0 - 26.0) * 10.0 + (30.0 - 29.0) * 20.0) / 1e6;
+const double kFactor = 1.0 + ((25.0 - 26.0) * 1000.0 + (30.0 - 29.0) * 2000.0) / 1e6;
 
 ICalibrationConstantsPhysicalPtr tofPhysical() {
     return C::createConstantsPhysicalTof(kTimeDelay, kTimeBase);
@@ -52,12 +54,13 @@ ICalibrationTransformatorPtr tof2(double c0, double c1, double c2, double c3, do
         C::createConstantsFunctionalTof2(c0, c1, c2, c3, c4), tofPhysical());
 }
 
-// Masses of a spread of indices agree to a few parts in 1e13.
+// Masses of a spread of indices, and the indices of those masses, agree to a part in 1e13.
 void expectSameMasses(const ICalibrationTransformator& actual,
                       const ICalibrationTransformator& expected) {
     for (double index = 1.0e5; index < 1.3e6; index += 9.7e4) {
         const double mass = expected.DIndexToMass(index);
         EXPECT_NEAR(actual.DIndexToMass(index), mass, 1e-13 * mass) << index;
+        EXPECT_NEAR(actual.MassToDIndex(mass), expected.MassToDIndex(mass), 1e-13 * index) << mass;
     }
 }
 
@@ -157,6 +160,10 @@ TEST(TemperatureCompensationInfo, QpxKeepsPolynomialOffsetAndModeInformation) {
     EXPECT_TRUE(after->GetPolynomial()->IsEqual(qpx->GetPolynomial()));
     EXPECT_EQ(measured->GetIndexOffset(), 3.0);
     EXPECT_FALSE(measured->GetMeasurementModeInfo());
+    // The compensation reaches the wrapped model, and the correction still applies on top.
+    const auto direct = tof1(kC0, kC1 * kFactor, kC2 / kFactor);
+    direct->SetIndexOffset(3.0);
+    expectSameMasses(*measured, *makeQpx(direct, {0.2, 1e-4}));
 }
 
 // A decorator that changes nothing: stands for the bounds checkers.
