@@ -57,6 +57,17 @@ boost::shared_ptr<T> as(const boost::shared_ptr<U>& object) {
         "types differ"));
 }
 
+// The functional constants in the family a creator needs; `text` is the creator's refusal.
+template <class T>
+boost::shared_ptr<T> requireFunctional(const ICalibrationConstantsFunctionalPtr& functional,
+                                       const char* text) {
+    auto typed = as<T>(functional);
+    if (!typed) {
+        QORV_RAISE_TRACED(std::invalid_argument(text));
+    }
+    return typed;
+}
+
 // The physical constants in the family a model needs; another family is the mismatch the
 // dispatch reports, also when a creator is called directly.
 template <class T>
@@ -117,13 +128,11 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformato
 ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformatorTof2(
     ICalibrationConstantsFunctionalPtr functional,
     ICalibrationConstantsPhysicalPtr physical) const {
-    const auto tof2 = as<ICalibrationConstantsFunctionalTOF2>(functional);
-    if (!tof2) {
-        QORV_RAISE_TRACED(std::invalid_argument(
-            "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
-            "createTransformatorTof2: funcConsts is not of type "
-            "ICalibrationConstantsFunctionalTOF2"));
-    }
+    const auto tof2 = requireFunctional<ICalibrationConstantsFunctionalTOF2>(
+        functional,
+        "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
+        "createTransformatorTof2: funcConsts is not of type "
+        "ICalibrationConstantsFunctionalTOF2");
     const auto tof = requirePhysical<ICalibrationConstantsPhysicalTOF>(physical);
     // Exact comparisons: any non-zero term, NaN included, needs the richer model.
     if (tof2->GetC4() != 0.0 || tof2->GetC3() != 0.0) {
@@ -138,13 +147,11 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformato
 ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformatorTof(
     ICalibrationConstantsFunctionalPtr functional,
     ICalibrationConstantsPhysicalPtr physical) const {
-    const auto tof1 = as<ICalibrationConstantsFunctionalTOF1>(functional);
-    if (!tof1) {
-        QORV_RAISE_TRACED(std::invalid_argument(
-            "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
-            "createTransformatorTof: funcConsts is not of type "
-            "ICalibrationConstantsFunctionalTOF1"));
-    }
+    const auto tof1 = requireFunctional<ICalibrationConstantsFunctionalTOF1>(
+        functional,
+        "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
+        "createTransformatorTof: funcConsts is not of type "
+        "ICalibrationConstantsFunctionalTOF1");
     const auto tof = requirePhysical<ICalibrationConstantsPhysicalTOF>(physical);
     if (tof1->GetC2() == 0.0) {
         return boost::make_shared<CalibrationTransformatorTOFLinear>(tof1, tof);
@@ -155,13 +162,11 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformato
 ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformatorTrap(
     ICalibrationConstantsFunctionalPtr functional,
     ICalibrationConstantsPhysicalPtr physical) const {
-    const auto travine = as<ICalibrationConstantsFunctionalTravine>(functional);
-    if (!travine) {
-        QORV_RAISE_TRACED(std::invalid_argument(
-            "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
-            "createTransformatorTrap: funcConsts is not of type "
-            "ICalibrationConstantsFunctionalTravine"));
-    }
+    const auto travine = requireFunctional<ICalibrationConstantsFunctionalTravine>(
+        functional,
+        "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
+        "createTransformatorTrap: funcConsts is not of type "
+        "ICalibrationConstantsFunctionalTravine");
     const auto trapPhysical = requirePhysical<ICalibrationConstantsPhysicalTravine>(physical);
     const auto& quadratic =
         static_cast<const ICalibrationConstantsFunctionalComputationQuadratic&>(*travine);
@@ -176,12 +181,10 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformato
 ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformatorIcr(
     ICalibrationConstantsFunctionalPtr functional,
     ICalibrationConstantsPhysicalPtr physical) const {
-    const auto ftms = as<ICalibrationConstantsFunctionalFTMS>(functional);
-    if (!ftms) {
-        QORV_RAISE_TRACED(std::invalid_argument(
-            "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
-            "createTransformatorIcr: expected ICalibrationConstantsFunctionalFTMS"));
-    }
+    const auto ftms = requireFunctional<ICalibrationConstantsFunctionalFTMS>(
+        functional,
+        "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
+        "createTransformatorIcr: expected ICalibrationConstantsFunctionalFTMS");
     const int calibMode = ftms->GetCalibMode();
     // Unsigned, so that a negative mode is an unknown one.
     switch (static_cast<unsigned>(calibMode)) {
@@ -211,13 +214,11 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformato
 ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformatorLinear(
     ICalibrationConstantsFunctionalPtr functional,
     ICalibrationConstantsPhysicalPtr physical) const {
-    const auto linear = as<ICalibrationConstantsFunctionalLinear>(functional);
-    if (!linear) {
-        QORV_RAISE_TRACED(std::invalid_argument(
-            "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
-            "createTransformatorLinear: funcConsts is not of type "
-            "ICalibrationConstantsFunctionalLinear"));
-    }
+    const auto linear = requireFunctional<ICalibrationConstantsFunctionalLinear>(
+        functional,
+        "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
+        "createTransformatorLinear: funcConsts is not of type "
+        "ICalibrationConstantsFunctionalLinear");
     return boost::make_shared<CalibrationTransformatorLinear>(
         linear, requirePhysical<ICalibrationConstantsPhysicalLinear>(physical));
 }
