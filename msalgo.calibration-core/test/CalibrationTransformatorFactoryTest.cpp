@@ -173,7 +173,7 @@ const DispatchCase kDispatch[] = {
      model(typeid(T::CalibrationTransformatorTravineQuadratic)), Error::None, ""},
     {"IcrModeMinus1", ftms04(-1), ftmsPhysical(), kNoModel, Error::Runtime,
      "CalibrationTransformatorFactory::createTransformatorIcr: unknown ftms mode. Expected 0..6, "
-     "but CalibMode = -1"},
+     "but CalibMode = 4294967295"},
     {"IcrMode0", ftms04(0), ftmsPhysical(), model(typeid(T::CalibrationTransformatorFTMS04)),
      Error::None, ""},
     {"IcrMode1", ftms1356(1), ftmsPhysical(), model(typeid(T::CalibrationTransformatorFTMS15)),
@@ -368,6 +368,8 @@ TEST(CalibrationTransformatorFactory, DirectCreatorsRefuseOtherFamilies) {
                    "createTransformatorLinear: funcConsts is not of type "
                    "ICalibrationConstantsFunctionalLinear");
     expectText([&] { factory.createTransformatorTof(tof1(0)(), trap()()); }, kTypesDiffer);
+    expectText([&] { factory.createTransformatorIcr(ftms04(4)(), tof()()); }, kTypesDiffer);
+    expectText([&] { factory.createTransformatorIcr(ftms1356(5)(), none()()); }, kTypesDiffer);
 }
 
 }  // namespace

@@ -185,15 +185,17 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformato
         functional,
         "qorv::calibration::Transformation::CalibrationTransformatorFactory::"
         "createTransformatorIcr: expected ICalibrationConstantsFunctionalFTMS");
-    const int calibMode = ftms->GetCalibMode();
-    // Unsigned, so that a negative mode is an unknown one.
-    switch (static_cast<unsigned>(calibMode)) {
+    // Unsigned, so that a negative mode is an unknown one; the text shows that unsigned value.
+    const auto mode = static_cast<unsigned>(ftms->GetCalibMode());
+    switch (mode) {
         case 0:
         case 4:
-            return boost::make_shared<CalibrationTransformatorFTMS04>(functional, physical);
+            return boost::make_shared<CalibrationTransformatorFTMS04>(
+                functional, requirePhysical<ICalibrationConstantsPhysicalFTMS>(physical));
         case 1:
         case 5:
-            return boost::make_shared<CalibrationTransformatorFTMS15>(functional, physical);
+            return boost::make_shared<CalibrationTransformatorFTMS15>(
+                functional, requirePhysical<ICalibrationConstantsPhysicalFTMS>(physical));
         case 2:
             QORV_RAISE_TRACED(std::invalid_argument(
                 "CalibrationTransformatorFactory::createTransformatorIcr: mode 2 not supported "
@@ -207,7 +209,7 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformato
             QORV_RAISE_TRACED(std::runtime_error(
                 "CalibrationTransformatorFactory::createTransformatorIcr: unknown ftms mode. "
                 "Expected 0..6, but CalibMode = " +
-                std::to_string(calibMode)));
+                std::to_string(mode)));
     }
 }
 

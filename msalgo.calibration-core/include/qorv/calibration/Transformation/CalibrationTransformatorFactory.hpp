@@ -47,7 +47,8 @@ class CalibrationTransformatorFactory final : public virtual ICalibrationTransfo
         ICalibrationConstantsFunctionalPtr functional,
         ICalibrationConstantsPhysicalPtr physical) const;
     // By the functional constants' calib mode: 0, 4 FTMS04; 1, 5 FTMS15; 2, 3 and 6 are not
-    // supported (std::invalid_argument); others std::runtime_error "unknown ftms mode".
+    // supported (std::invalid_argument); others std::runtime_error "unknown ftms mode". The
+    // physical constants must be FTMS ones ("types differ").
     ICalibrationTransformatorPtr createTransformatorIcr(
         ICalibrationConstantsFunctionalPtr functional,
         ICalibrationConstantsPhysicalPtr physical) const;
