@@ -106,6 +106,34 @@ TEST(FtmsTransformator, QuadraticModelIsContinuedBeyondItsVertex) {
     EXPECT_NEAR(model->MassToRaw(below), 1.0e5, 1e-6);
 }
 
+// p(x) = a x^2 + b x + c made increasing everywhere: p on its rising side of the vertex, the
+// point reflection of p through the vertex on the other side.
+long double continuedQuadratic(long double a, long double b, long double c, long double x) {
+    const auto p = [&](long double t) { return (a * t + b) * t + c; };
+    const long double vertex = -b / (2 * a);
+    const bool rising = a > 0 ? x >= vertex : x <= vertex;
+    return rising ? p(x) : 2 * p(vertex) - p(2 * vertex - x);
+}
+
+TEST(FtmsTransformator, QuadraticSolverInvertsTheContinuedParabolaForEverySignOfItsTerms) {
+    for (const double a : {0.5, -0.5}) {
+        for (const double b : {3.0, -3.0}) {
+            const double c = 2.0;
+            double previous = -HUGE_VAL;
+            // Raw values on both sides of the vertex value 2 - 9 / (4 a), so through every branch.
+            for (double raw = -40.0; raw <= 40.0; raw += 0.37) {
+                const double x =
+                    Transformation::solveFlippedContinuedQuadraticEquation(c, b, a, raw);
+                EXPECT_NEAR(static_cast<double>(continuedQuadratic(a, b, c, x)), raw,
+                            1e-12 * (1.0 + std::fabs(raw)))
+                    << "a " << a << " b " << b << " raw " << raw;
+                EXPECT_GT(x, previous) << "a " << a << " b " << b << " raw " << raw;
+                previous = x;
+            }
+        }
+    }
+}
+
 TEST(FtmsTransformator, ConstantPolynomialFailsSeriallyAndInParallel) {
     const auto model = ftms15(0.0, 10.0, 0.0);
     std::vector<double> raws(99, 1.0e5);
