@@ -109,9 +109,13 @@ std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t fr
         frameData = &reader.getDecompressedScanData(frame, scan, first, last);
         const std::uint32_t peaks =
             decoding::checkRLE2Scan(binary::BytePlanes(*frameData), first, last, frame, scan);
-        entryRanges_.emplace_back(first, last);
         values += 1 + 2 * std::uint64_t{peaks};
         checkSize(values);
+        // Kept only while the result fits, so a size query of many (header-only) scans holds
+        // nothing per scan.
+        if (4 * values <= length) {
+            entryRanges_.emplace_back(first, last);
+        }
     }
     const std::uint64_t bytes = 4 * values;
     if (bytes <= length) {
