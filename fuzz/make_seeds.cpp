@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
         write(folder, "type2-" + std::to_string(i), 1, 0,
               qorv::testing::encodeType2Block(qorv::testing::randomScans(rng, options)));
     }
+    // Scans long enough for the bulk decoder's vector path.
+    options.maxPeaksPerScan = 30;
+    write(folder, "type2-long", 1, 0,
+          qorv::testing::encodeType2Block(qorv::testing::randomScans(rng, options)));
     write(folder, "type2-header-only", 1, 0, qorv::testing::encodeType2HeaderOnlyBlock(4));
     qorv::testing::TestSpectrum spectrum;
     spectrum.positions = {1.0, 2.5, 7.25};

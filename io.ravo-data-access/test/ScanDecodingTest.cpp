@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "qorv/io/ravo/detail/FrameInfo.hpp"
 #include "qorv/io/ravo/detail/Normalizers.hpp"
+#include "qorv/io/ravo/detail/ScanDecoding.hpp"
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
@@ -192,6 +194,58 @@ TEST(Normalizers, TruncationRoundingAndOutOfRange) {
     EXPECT_EQ(normalizeIntensity(5, std::numeric_limits<double>::infinity(), 0.0), 0u);
     EXPECT_EQ(normalizeIntensity(5, std::nan(""), 0.0), 0u);
     EXPECT_EQ(normalizeIntensity(5, -1.0, 0.0), 4294967291u);
+}
+
+// The factor and offset of each normalisation from the frame's times, applied as the decoders
+// apply them; the frame's information is read only where a factor needs it.
+TEST(Normalizers, ResolvedFromTheFrameTimes) {
+    using qorv::io::ravo::NormalizationType;
+    struct Reader {
+        qorv::io::ravo::detail::FrameInfo info;
+        NormalizationType automatic;
+        int frameInfoReads = 0;
+        NormalizationType getDefaultNormalizationType() const { return automatic; }
+        const qorv::io::ravo::detail::FrameInfo& getFrameInfo(std::int64_t) {
+            ++frameInfoReads;
+            return info;
+        }
+    };
+    struct Case {
+        NormalizationType type;
+        double accumulationTime, rampTime;
+        std::uint32_t seven;  // what 7 becomes
+        int frameInfoReads;
+    };
+    const Case cases[] = {
+        {NormalizationType::None, 100, 50, 7, 0},
+        {NormalizationType::DutyCycle, 100, 50, 3, 1},
+        {NormalizationType::DutyCycleRounded, 100, 50, 4, 1},
+        {NormalizationType::AccumulationTime100ms, 50, 10, 14, 1},
+        {NormalizationType::DutyCycle, 0, 50, 7, 1},
+        {NormalizationType::DutyCycleRounded, 0, 50, 7, 1},
+        {NormalizationType::AccumulationTime100ms, 0, 50, 7, 1},
+    };
+    for (const Case& c : cases) {
+        for (const bool automatic : {false, true}) {
+            Reader reader{{16, c.accumulationTime, c.rampTime, -1}, c.type};
+            const auto resolved = qorv::io::ravo::detail::resolveNormalization(
+                reader, 3, automatic ? NormalizationType::Automatic : c.type);
+            EXPECT_EQ(resolved.type, c.type);
+            EXPECT_EQ(
+                qorv::io::ravo::detail::normalizeIntensity(7, resolved.factor, resolved.offset),
+                c.seven)
+                << static_cast<int>(c.type) << " " << c.accumulationTime;
+            EXPECT_EQ(reader.frameInfoReads, c.frameInfoReads);
+        }
+    }
+    Reader reader{{}, NormalizationType::None};
+    try {
+        qorv::io::ravo::detail::resolveNormalization(reader, 3, static_cast<NormalizationType>(7));
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "decodeScanRange() : Unknown NormalizationType");
+    }
+    EXPECT_EQ(reader.frameInfoReads, 0);
 }
 
 }  // namespace
