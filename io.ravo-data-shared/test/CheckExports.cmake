@@ -1,4 +1,5 @@
-# Fails when the shared library exports a function other than the ravo_ and ovs_ C functions.
+# Fails when the shared library exports anything (function, object, unique or weak symbol) other
+# than the ravo_ and ovs_ C functions.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -6,7 +7,7 @@ endif()
 string(REPLACE "\n" ";" lines "${symbols}")
 set(unexpected "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-f]+ [TtWi] (.+)$")
+  if(line MATCHES "^[0-9a-f]* *[A-Za-z] (.+)$")
     set(name ${CMAKE_MATCH_1})
     if(NOT name MATCHES "^(ravo_|ovs_|_init$|_fini$)")
       list(APPEND unexpected ${name})
@@ -14,5 +15,5 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 if(unexpected)
-  message(FATAL_ERROR "Unexpected exported functions: ${unexpected}")
+  message(FATAL_ERROR "Unexpected exported symbols: ${unexpected}")
 endif()
