@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qorv/cppsqlite/CppSQLite3DB.hpp"
+#include "qorv/io/ravo/OvdReader.hpp"
+#include "qorv/io/ravo/detail/ScanDecoding.hpp"
+#include "qorv/test/TempFolder.hpp"
+#include "qorv/testing/AcquisitionWriter.hpp"
+#include "qorv/testing/RandomFrames.hpp"
+
+namespace {
+
+using qorv::io::ravo::NormalizationType;
+using qorv::io::ravo::OvdReader;
+using qorv::testing::ScanPeaks;
+
+struct Collect {
+    ScanPeaks peaks;
+    void operator()(std::uint32_t index, std::uint32_t intensity) {
+        peaks.push_back({index, intensity});
+    }
+};
+
+std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+// Frame 1 with times, frame 2 without a block (RavoId NULL).
+qorv::testing::FrameAcquisition twoFrames(int schema) {
+    qorv::testing::FrameAcquisition acq;
+    acq.globalMetadata["SchemaVersionMajor"] = std::to_string(schema);
+    qorv::testing::TestFrame timed;
+    timed.scans = {{{2, 3}}};
+    timed.accumulationTime = 80.0;
+    timed.rampTime = 20.0;
+    qorv::testing::TestFrame noBlock;
+    noBlock.id = 2;
+    noBlock.nullRavoId = true;
+    acq.frames = {timed, noBlock};
+    return acq;
+}
+
+TEST(OvdReader, FrameInformationAndNormalisationBySchema) {
+    struct Case {
+        int schema;
+        NormalizationType automatic;
+        double accumulationTime, rampTime;
+        std::int64_t nullOffset;
+    };
+    for (const Case& c : {Case{1, NormalizationType::None, 0.0, 0.0, 0},
+                          Case{2, NormalizationType::DutyCycle, 80.0, 20.0, -1},
+                          Case{3, NormalizationType::AccumulationTime100ms, 80.0, 20.0, -1}}) {
+        qorv::test::TempFolder temp;
+        qorv::testing::writeFrameAcquisition(temp.path(), twoFrames(c.schema));
+        OvdReader reader(temp.path(), false);
+        EXPECT_EQ(reader.getDefaultNormalizationType(), c.automatic) << c.schema;
+        const auto& timed = reader.getFrameInfo(1);
+        EXPECT_EQ(timed.RavoId, 16) << c.schema;  // past the writer's leading gap
+        EXPECT_EQ(timed.AccumulationTime, c.accumulationTime) << c.schema;
+        EXPECT_EQ(timed.RampTime, c.rampTime) << c.schema;
+        EXPECT_EQ(timed.NumPeaks, -1) << c.schema;
+        EXPECT_EQ(reader.getFrameInfo(2).RavoId, c.nullOffset) << c.schema;
+    }
+}
+
+TEST(OvdReader, FrameInformationIsReadOncePerFrame) {
+    qorv::test::TempFolder temp;
+    qorv::testing::writeFrameAcquisition(temp.path(), twoFrames(3));
+    OvdReader reader(temp.path(), false);
+    EXPECT_EQ(reader.getFrameInfo(1).AccumulationTime, 80.0);
+    {
+        CppSQLite3DB db;
+        db.open((temp.path() / "analysis.ovd").string(), CppSQLite3DB::OpenMode::ReadWriteCreate);
+        db.execUpdate("DELETE FROM Frames");
+    }
+    EXPECT_EQ(reader.getFrameInfo(1).AccumulationTime, 80.0);
+    EXPECT_EQ(messageOf([&] { reader.getFrameInfo(2); }),
+              "CorruptFrameDataError for FrameId=2: Frame doesn't exist");
+}
+
+// After the hint, the scans of the range come from the bytes read then: the block file may as
+// well be empty now. A scan outside the range is read from the file.
+TEST(OvdReader, HintedType1RangeIsReadInOnePiece) {
+    qorv::test::TempFolder temp;
+    std::mt19937 rng(9);
+    qorv::testing::FrameAcquisition acq;
+    acq.setCompressionType(1);
+    qorv::testing::RandomScanOptions options;
+    options.numScans = 12;
+    options.emptyScanShare = 0.0;
+    qorv::testing::TestFrame frame;
+    frame.scans = qorv::testing::randomScans(rng, options);
+    acq.frames = {frame};
+    qorv::testing::writeFrameAcquisition(temp.path(), acq);
+    OvdReader reader(temp.path(), false);
+    reader.hintWillReadScanRange(1, 0, 10);
+    std::ofstream((temp.path() / "analysis.ovd_bin").string(), std::ios::trunc);
+    for (const std::uint32_t scan : {3u, 4u, 9u, 0u}) {
+        Collect out;
+        qorv::io::ravo::decodeScan(reader, 1, scan, out);
+        EXPECT_EQ(out.peaks, frame.scans[scan]) << scan;
+    }
+    Collect out;
+    EXPECT_EQ(messageOf([&] { qorv::io::ravo::decodeScan(reader, 1, 10, out); }),
+              "CorruptScanDataError for FrameId=1, Scan=10: Error reading scan data.");
+}
+
+}  // namespace
