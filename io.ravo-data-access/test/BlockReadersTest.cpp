@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ErrorText.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
@@ -27,6 +27,7 @@ using qorv::io::ravo::CorruptScanDataError;
 using qorv::io::ravo::OvdFrameReader;
 using qorv::io::ravo::OvdReaderCache;
 using qorv::io::ravo::OvsSpectraReader;
+using qorv::testing::messageOf;
 using qorv::testing::Peak;
 using qorv::testing::ScanPeaks;
 using Bytes = std::vector<std::uint8_t>;
@@ -46,15 +47,6 @@ struct BlockFile {
 
 void putWord(Bytes& bytes, std::size_t at, std::uint32_t value) {
     std::memcpy(bytes.data() + at, &value, 4);
-}
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
 }
 
 struct Collect {

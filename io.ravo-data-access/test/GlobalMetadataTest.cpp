@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ErrorText.hpp"
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 #include "qorv/io/ravo/ISqliteReader.hpp"
@@ -33,15 +34,6 @@ class MetadataReader final : public qorv::io::ravo::ISqliteReader {
     std::shared_ptr<CppSQLite3DB> db_;
 };
 
-std::string messageOf(void (*action)(const MetadataReader&), const MetadataReader& reader) {
-    try {
-        action(reader);
-    } catch (const CorruptDataError& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
-
 TEST(GlobalMetadata, LookupsAndConversions) {
     const MetadataReader reader(true);
     EXPECT_EQ(reader.getGlobalMetadatum("it's"), std::optional<std::string>("quoted"));
@@ -52,19 +44,16 @@ TEST(GlobalMetadata, LookupsAndConversions) {
     EXPECT_EQ(getGlobalMetadatumRequired<int>(reader, "minus"), -1);
     EXPECT_EQ(getGlobalMetadatumRequired<unsigned int>(reader, "minus"), 4294967295u);
     EXPECT_EQ(getGlobalMetadatumRequired<unsigned int>(reader, "big"), 2147483648u);
-    EXPECT_EQ(messageOf([](const MetadataReader& r) { r.getGlobalMetadatumRequiredString("null"); },
-                        reader),
+    const auto message = qorv::testing::messageOf<CorruptDataError>;
+    EXPECT_EQ(message([&] { reader.getGlobalMetadatumRequiredString("null"); }),
               "Global metadatum null not set but required.");
-    EXPECT_EQ(messageOf([](const MetadataReader& r) { getGlobalMetadatumRequired<int>(r, "big"); },
-                        reader),
+    EXPECT_EQ(message([&] { getGlobalMetadatumRequired<int>(reader, "big"); }),
               "Global metadatum big not interpretable as desired type.");
-    EXPECT_EQ(
-        messageOf([](const MetadataReader& r) { getGlobalMetadatumRequired<int>(r, "blank"); },
-                  reader),
-        "Global metadatum blank not interpretable as desired type.");
+    EXPECT_EQ(message([&] { getGlobalMetadatumRequired<int>(reader, "blank"); }),
+              "Global metadatum blank not interpretable as desired type.");
 
     const MetadataReader noTable(false);
-    EXPECT_EQ(messageOf([](const MetadataReader& r) { r.getGlobalMetadatum("x"); }, noTable),
+    EXPECT_EQ(message([&] { noTable.getGlobalMetadatum("x"); }),
               "SQLite error retrieving global metadatum x: SQLITE_ERROR[1]: no such table: "
               "GlobalMetadata");
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorText.hpp"
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
 #include "qorv/io/ravo/OvdReader.hpp"
 #include "qorv/io/ravo/detail/ScanDecoding.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 using qorv::io::ravo::NormalizationType;
 using qorv::io::ravo::OvdReader;
+using qorv::testing::messageOf;
 using qorv::testing::ScanPeaks;
 
 struct Collect {
@@ -24,15 +26,6 @@ struct Collect {
         peaks.push_back({index, intensity});
     }
 };
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
 
 // Frame 1 with times, frame 2 without a block (RavoId NULL).
 qorv::testing::FrameAcquisition twoFrames(int schema) {
