@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,38 @@ TEST(CalibrationTransformatorTOF2, QuadraticMatchesItsWorkedValues) {
             error.what());
         EXPECT_TRUE(qorv::calibration::testing::isPlain(error));
     }
+}
+
+// What a caller of the vector slots sees of one unconvertible value: the model's own error from a
+// serial conversion (99 values, 7 indices), the batch error from a parallel one (100, 8).
+TEST(CalibrationTransformatorTOF2, VectorSlotsReportAFailureByTheirPath) {
+    const std::string complex =
+        "complex valued solution in computation due to invalid calibration constants/value range";
+    const std::string batch =
+        "Transformation failed, most likely due to bad calibration constants.";
+    // c2 < 0: raw 12 (index 12) has no real root.
+    const auto model = tof2<CalibrationTransformatorTOF2Quadratic>(10.0, 2.5e11, -1.0, 0.0, 0.0);
+    const auto errorOf = [](auto call, bool traced) -> std::string {
+        try {
+            call();
+        } catch (const std::exception& error) {
+            EXPECT_EQ(traced, qorv::calibration::testing::isTraced(error)) << error.what();
+            return error.what();
+        }
+        return "no error";
+    };
+    for (const auto& [length, text, traced] :
+         {std::tuple<std::size_t, std::string, bool>{99, complex, false}, {100, batch, true}}) {
+        std::vector<double> raws(length, 11.0);
+        raws[length / 2] = 12.0;
+        std::vector<double> masses;
+        EXPECT_EQ(text, errorOf([&] { model->RawToMass(raws, masses); }, traced)) << length;
+        EXPECT_EQ(text, errorOf([&] { model->DIndexToMass(raws, masses); }, traced)) << length;
+        EXPECT_EQ(text, errorOf([&] { model->RawToMass(raws); }, traced)) << length;
+    }
+    std::vector<double> range;
+    EXPECT_EQ(complex, errorOf([&] { model->IndexRangeToMass(10, 16, range); }, false));
+    EXPECT_EQ(batch, errorOf([&] { model->IndexRangeToMass(10, 17, range); }, true));
 }
 
 TEST(CalibrationTransformatorTOF2, LinearIgnoresC2AndC3) {
