@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <boost/make_shared.hpp>
 
@@ -12,6 +13,7 @@
 #include "PlainCalibrationConstants.hpp"
 #include "TestModels.hpp"
 #include "qorv/calibration/MassRanges.hpp"
+#include "qorv/test/LogCapture.hpp"
 #include "transformation/TransformatorImpl.hpp"
 
 namespace qorv::calibration::testing {
@@ -94,6 +96,21 @@ TEST(MonotonicPolyShiftedSqrtRange, BoundsAreTheSquaredDerivativeRootsLessTheShi
     EXPECT_DOUBLE_EQ(-1.0, range.first);  // the root -sqrt(10) counts as x = 0
     EXPECT_DOUBLE_EQ(9.0, range.second);
     EXPECT_THROW(monotonicPolyShiftedSqrtRange(cubic, 20.0, 0.0), std::runtime_error);
+}
+
+TEST(MonotonicPolyShiftedSqrtRange, TracesTheXAndTheMassRange) {
+    const auto line = [](const std::string& text) {
+        return ::testing::EndsWith("[TRACE] qorv.calibration_core.monotonicPolySqrtRange: " + text +
+                                   "\n");
+    };
+    qorv::test::LogCapture capture;
+    monotonicPolyShiftedSqrtRange(polynomial({0.0, 1.0, 0.0, -1.0 / 30.0}), 3.0, 1.0);
+    monotonicPolyShiftedSqrtRange(polynomial({1.0, 2.0}), 4.0, 0.5);
+    EXPECT_THAT(capture.lines(),
+                ::testing::ElementsAre(line("Calculated monotonic x range is: [-3.16228,3.16228]"),
+                                       line("Calculated monotonic mass range is: [-1,9]"),
+                                       line("Calculated monotonic x range is: [-inf,inf]"),
+                                       line("Calculated monotonic mass range is: [-0.5,inf]")));
 }
 
 TEST(NarrowUsableMassRange, EqualEndsAreReturnedWithoutConverting) {

@@ -1,8 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ErrorKinds.hpp"
@@ -11,6 +17,7 @@
 #include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Cubic.hpp"
 #include "qorv/calibration/Transformation/FindZeroInRange.hpp"
+#include "qorv/test/LogCapture.hpp"
 
 namespace qorv::calibration::Transformation {
 namespace {
@@ -18,6 +25,20 @@ namespace {
 constexpr double kC0 = 215.375;
 constexpr double kC1 = 3.9e5;
 constexpr double kC4 = 0.35;
+
+// The texts the model's logger wrote at `level`, without the record's head and line feed.
+std::vector<std::string> logged(const qorv::test::LogCapture& capture, const std::string& level) {
+    const std::string head =
+        "[" + level + "] qorv.calibration_core.CalibrationTransformatorTOF2Cubic: ";
+    std::vector<std::string> texts;
+    for (const std::string& line : capture.lines()) {
+        const auto at = line.find(head);
+        if (at != std::string::npos) {
+            texts.push_back(line.substr(at + head.size(), line.size() - at - head.size() - 1));
+        }
+    }
+    return texts;
+}
 
 CalibrationTransformatorTOF2Cubic cubic(double c2, double c3) {
     return CalibrationTransformatorTOF2Cubic(
@@ -154,6 +175,86 @@ TEST(TOF2CubicMassRanges, UsableMonotonicRangeIntersectsApproximateAndExact) {
     EXPECT_EQ(model.MassToRaw(100.0), times.first);  // the cubic term adds time
     const double u = std::sqrt(400.0 + kC4);
     EXPECT_DOUBLE_EQ((-2.0 * u + b) * u + kC0, times.second);
+}
+
+TEST(TOF2CubicMassRanges, RoundOffHandlingIsTraced) {
+    const auto model = cubic(2.5e-4, 2e-3);
+    const double low = 100.0;
+    const double high = 200.0;
+    const double t = model.MassToRaw(high) + 1e-6;
+    qorv::test::LogCapture capture;
+    EXPECT_EQ(high, model.exactRawToMass(t, low, high));
+    const auto texts = logged(capture, "TRACE");
+    ASSERT_EQ(3u, texts.size());
+    // The real roots at 16 digits, each followed by a blank; one is sqrt(high + c4).
+    const std::string rootsHead = "Round-off handling; roots = ";
+    ASSERT_EQ(0u, texts[0].rfind(rootsHead, 0)) << texts[0];
+    std::istringstream roots(texts[0].substr(rootsHead.size()));
+    bool found = false;
+    for (std::string root; roots >> root;) {
+        if (std::abs(std::stod(root) - std::sqrt(high + kC4)) < 1e-9) {
+            found = true;
+            EXPECT_GE(root.size(), 12u) << root;
+        }
+    }
+    EXPECT_TRUE(found) << texts[0];
+    EXPECT_EQ(' ', texts[0].back());
+    std::ostringstream times;
+    times << std::setprecision(20) << "- time = " << t << ", " << model.MassToRaw(low) << ", "
+          << model.MassToRaw(high);
+    EXPECT_EQ(times.str(), texts[1]);
+    EXPECT_EQ("- choosing upper boundary.", texts[2]);
+}
+
+TEST(TOF2CubicMassRanges, UsableRangeTracesItsSteps) {
+    // Each expected text appears, in this order, among the model's TRACE records.
+    const auto expectInOrder = [](const std::vector<std::string>& texts,
+                                  const std::vector<std::string>& expected) {
+        auto at = texts.begin();
+        for (const std::string& text : expected) {
+            at = std::find(at, texts.end(), text);
+            ASSERT_NE(texts.end(), at) << "missing or out of order: " << text;
+        }
+    };
+    {
+        qorv::test::LogCapture capture;
+        cubic(2.5e-4, 4e-9).usableMassRange(1000.0, 0.0);
+        std::ostringstream constants;
+        constants << std::setprecision(20) << kC0 << ' ' << kC1 << ' ' << 2.5e-4 << ' ' << 4e-9
+                  << ' ' << kC4;
+        expectInOrder(
+            logged(capture, "TRACE"),
+            {"usableMassRange() for " + constants.str() +
+                 ", mass_inside = 1000, acceptable_error = 0",
+             "getUsableMonotonicMassRange(1000)", "monotonic range approx = [ -0.35 / inf ]",
+             "       monotonic range = [ -0.35 / inf ]", "getUsableMonotonicTimeRange(-0.35, inf)",
+             "     time range approx = [ 215.375 / inf ]",
+             "      time range exact = [ 215.375 / inf ]",
+             "     usable time range = [ 215.375 / inf ]", "[ -0.35 / 1.79769e+308 ]"});
+        EXPECT_TRUE(logged(capture, "WARN ").empty());
+    }
+    {
+        qorv::test::LogCapture capture;
+        const auto range = cubic(-2.0, 2e-3).usableMassRange(1000.0, 1e-6);
+        std::ostringstream restricted;
+        restricted << "Restricted round-trip error => [ " << range.first << " / " << range.second
+                   << " ]";
+        const auto texts = logged(capture, "TRACE");
+        expectInOrder(texts,
+                      {"need to restrict right-hand end of allowed range", restricted.str()});
+        EXPECT_EQ(texts.end(), std::find(texts.begin(), texts.end(),
+                                         "need to restrict left-hand end of allowed range"));
+    }
+}
+
+TEST(TOF2CubicMassRanges, TimeRangesThatDoNotOverlapGiveAnEmptyRangeAndOneWarning) {
+    // Without c2 and c3 the approximate time of an unbounded mass is inf * 0: not a number, so
+    // the time ranges cannot overlap.
+    qorv::test::LogCapture capture;
+    EXPECT_EQ(std::make_pair(0.0, 0.0), cubic(0.0, 0.0).usableMassRange(1000.0, 1e-6));
+    EXPECT_THAT(
+        logged(capture, "WARN "),
+        ::testing::ElementsAre("Usable time ranges don't overlap. Bad quadratic approximation."));
 }
 
 }  // namespace
