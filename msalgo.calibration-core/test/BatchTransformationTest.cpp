@@ -73,12 +73,18 @@ TEST(BatchTransformation, BelowOneHundredAFailurePassesOutUnchanged) {
 }
 
 TEST(BatchTransformation, FromOneHundredAFailureIsTheBatchError) {
-    auto values = ramp(100);
-    values[50] = 13.0;
-    std::vector<double> out(100, 7.0);
-    EXPECT_EQ(kBatchFailure, errorOf([&] { BatchTransformation(Doubler{}, values, out); }, true));
-    EXPECT_EQ(std::vector<double>(100, 0.0), out);  // nothing half-converted is left behind
-    EXPECT_EQ(kBatchFailure, errorOf([&] { BatchTransformation(Doubler{}, values); }, true));
+    // 100 values run on one worker; 2^16 on several, whose failures are caught in their threads.
+    for (std::size_t n : {100u, 1u << 16}) {
+        auto values = ramp(n);
+        for (std::size_t at = 50; at < n; at += 5000) {
+            values[at] = 13.0;
+        }
+        std::vector<double> out(n, 7.0);
+        EXPECT_EQ(kBatchFailure,
+                  errorOf([&] { BatchTransformation(Doubler{}, values, out); }, true));
+        EXPECT_EQ(std::vector<double>(n, 0.0), out);  // nothing half-converted is left behind
+        EXPECT_EQ(kBatchFailure, errorOf([&] { BatchTransformation(Doubler{}, values); }, true));
+    }
 }
 
 TEST(BatchTransformation, InsideAParallelRegionItRunsSerially) {
@@ -172,6 +178,8 @@ TEST(RangeTransformation, SevenIndicesSerialEightParallel) {
     EXPECT_EQ("thirteen", errorOf([&] { RangeTransformation(Doubler{}, 10, 16, out); }, false));
     EXPECT_EQ(3u, out.size());  // 10, 11, 12 appended before the failure
     EXPECT_EQ(kBatchFailure, errorOf([&] { RangeTransformation(Doubler{}, 10, 17, out); }, true));
+    EXPECT_EQ(kBatchFailure,
+              errorOf([&] { RangeTransformation(Doubler{}, 0, 1 << 16, out); }, true));
 
     RangeTransformation(Doubler{}, 0, 6, out);
     const auto serial = out;
