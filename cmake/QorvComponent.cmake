@@ -3,7 +3,10 @@
 #   <folder>/src/**.cpp       sources (and internal headers)
 #   <folder>/test/*.cpp       GoogleTest cases, linked into one test program per component
 
-set(QORV_WARNINGS -Wall -Wextra)
+set(QORV_WARNINGS -Wall -Wextra -Wshadow -Wconversion $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
+if(QORV_WARNINGS_AS_ERRORS)
+  list(APPEND QORV_WARNINGS -Werror)
+endif()
 
 function(qorv_apply_build_flags target)
   target_compile_options(${target} PRIVATE ${QORV_WARNINGS})

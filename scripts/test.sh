@@ -11,7 +11,7 @@ jobs=${QORV_JOBS:-$(nproc)}
 run_suite() {
   local dir=$1
   shift
-  cmake -S "$root" -B "$dir" "$@"
+  cmake -S "$root" -B "$dir" -DQORV_WARNINGS_AS_ERRORS=ON "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }
@@ -27,7 +27,7 @@ tsan_targets=()
 for c in "${tsan_components[@]}"; do tsan_targets+=("qorv_${c}_tests"); done
 tsan_labels=$(IFS='|'; echo "^(${tsan_components[*]})\$")
 tsan_dir="$root/build/tsan"
-cmake -S "$root" -B "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+cmake -S "$root" -B "$tsan_dir" -DQORV_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DQORV_SANITIZE=thread
 cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_targets[@]}"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure \

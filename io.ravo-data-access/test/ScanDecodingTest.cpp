@@ -143,7 +143,7 @@ TEST(Rle2, BulkWriteMatchesPeakByPeak) {
     std::mt19937 rng(5);
     std::vector<std::uint32_t> values(5000);
     for (auto& v : values) {
-        v = rng() >> (rng() % 32);
+        v = static_cast<std::uint32_t>(rng() >> (rng() % 32));
     }
     const auto frame = qorv::testing::toBytePlanes(values);
     const qorv::io::ravo::binary::BytePlanes planes(frame);

@@ -18,7 +18,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 vigra::Polynomial<double> poly(const std::vector<double>& ascending) {
-    return vigra::Polynomial<double>(ascending.begin(), ascending.size() - 1);
+    return vigra::Polynomial<double>(ascending.begin(), static_cast<unsigned int>(ascending.size() - 1));
 }
 
 void expectBound(double actual, double expected, double x0) {

@@ -129,7 +129,7 @@ TEST(PolynomialRoots, RandomPolynomialsGiveBackTheirRoots) {
                 double bestDistance = INFINITY;
                 for (std::size_t k = 0; k < roots.size(); ++k) {
                     const double distance =
-                        std::abs(roots[k] - std::complex<double>(r.real(), r.imag()));
+                        std::abs(roots[k] - std::complex<double>(static_cast<double>(r.real()), static_cast<double>(r.imag())));
                     if (!used[k] && distance < bestDistance) {
                         best = k;
                         bestDistance = distance;

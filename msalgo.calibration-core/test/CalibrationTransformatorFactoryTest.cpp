@@ -236,7 +236,7 @@ TEST_P(FactoryDispatch, PicksTheModelOrRaisesTheExactText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Constants, FactoryDispatch, ::testing::ValuesIn(kDispatch),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A polynomial of no kind the factory decorates with.
 class OtherPolynomial : public virtual ICalibrationPolynomial {

@@ -107,7 +107,7 @@ TEST_P(QPXInversion, ForwardFunctionAndBatchesAgreeWithTheScalarForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Polynomials, QPXInversion, ::testing::ValuesIn(kInversionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // f(e + d) - (e + d) = D exp(-w d^2) beyond the upper end e.
 double edgeCorrectionAt(const CalibrationTransformatorQPX& qpx, double distance) {

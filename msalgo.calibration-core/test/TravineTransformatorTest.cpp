@@ -62,7 +62,7 @@ TEST(TravineTransformator, QuadraticInverseMatchesTheReferenceRoot) {
     for (double m = c0; m < 1.0e4; m = m * 1.37 + 0.1) {
         const double raw = model->MassToRaw(m);
         const long double expected = referenceRaw(c0, c1, c2, m);
-        EXPECT_NEAR(raw, static_cast<double>(expected), 4e-15 * std::fabs(expected) + 1e-300) << m;
+        EXPECT_NEAR(raw, static_cast<double>(expected), 4e-15 * std::fabs(static_cast<double>(expected)) + 1e-300) << m;
         EXPECT_NEAR(model->RawToMass(raw), m, 4e-15 * m) << m;
     }
 }

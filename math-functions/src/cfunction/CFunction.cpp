@@ -73,18 +73,18 @@ std::unique_ptr<CFunctionImp> makeImplementation(std::uint32_t strategy) {
 
 CFunction::CFunction() = default;
 
-CFunction::CFunction(std::uint32_t strategy, const std::vector<double>& x,
-                     const std::vector<double>& y, int& status)
-    : strategy(strategy) {
+CFunction::CFunction(std::uint32_t strategyNumber, const std::vector<double>& x,
+                     const std::vector<double>& y, int& constructionStatus)
+    : strategy(strategyNumber) {
     try {
         int initStatus = 0;
         GetStrategy()->Init(x, y, initStatus);
     } catch (const std::exception& e) {
-        status = kStatusConstructionFailed;
+        constructionStatus = kStatusConstructionFailed;
         throw FunctionError(e.what());
     }
+    constructionStatus = kStatusReady;
     status = kStatusReady;
-    this->status = kStatusReady;
 }
 
 CFunction::CFunction(const CFunction& other)
@@ -117,10 +117,10 @@ CFunction& CFunction::operator=(CFunction&& other) noexcept {
 
 CFunction::~CFunction() = default;
 
-int CFunction::Init(std::uint32_t strategy, const std::vector<double>& x,
+int CFunction::Init(std::uint32_t strategyNumber, const std::vector<double>& x,
                     const std::vector<double>& y, const std::vector<int>& options) {
     implementation.reset();
-    this->strategy = strategy;
+    strategy = strategyNumber;
     try {
         int initStatus = 0;
         GetStrategy()->Init(x, y, options, initStatus);
@@ -151,9 +151,9 @@ double CFunction::Inverse(double y, double lo, double hi, bool& ok, double& resi
         residual = 0.0;
         return 0.0;
     }
-    int status = 0;
-    const double x = implementation->Inverse(y, (lo + hi) * 0.5, lo, hi, status, residual);
-    ok = status != 0;
+    int inverseStatus = 0;
+    const double x = implementation->Inverse(y, (lo + hi) * 0.5, lo, hi, inverseStatus, residual);
+    ok = inverseStatus != 0;
     return x;
 }
 
