@@ -9,6 +9,9 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "ovd-calibration-reader/OvdCalibrationReaderImpl.hpp"
+#include "qorv/calibration/ICalibrationTransformator.hpp"
+#include "qorv/calibration/ravo/ITransformator.hpp"
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
@@ -47,6 +50,20 @@ class OvdReaderImpl {
                           std::vector<float>& intensities, std::vector<float>* widths);
     void readProfileSpectrum(std::int64_t id, std::vector<std::uint32_t>& values);
 
+    // Calibration requests. Without a recalibration state they are all answered by the
+    // acquisition's own calibration reader, the m/z calibrations compensated for the frame's
+    // temperatures whatever `fromReference` says.
+    qorv::calibration::ICalibrationTransformatorPtr getMzTrafo(std::int64_t frame,
+                                                               bool fromReference) const;
+    qorv::calibration::ICalibrationTransformatorPtr getInstrumentMzTrafo(std::int64_t frame) const;
+    qorv::calibration::ICalibrationTransformatorPtr getReferenceMzTrafo(bool negative) const;
+    qorv::calibration::ravo::ITransformatorPtr getMobTrafo(std::int64_t frame) const;
+    std::optional<std::string> getCalibrationInfoString(bool negative,
+                                                        const std::string& key) const;
+    std::optional<std::vector<std::uint8_t>> getCalibrationInfoBlob(bool negative,
+                                                                    const std::string& key) const;
+    std::string getCalibrationStateUUID() const { return {}; }
+
   private:
     void prepareFrameInfoStatement();
     void createBlockReader();
@@ -67,6 +84,8 @@ class OvdReaderImpl {
     std::unique_ptr<OvsSpectraReader> spectraReader_;
     std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;
     CppSQLite3Statement frameInfoStatement_;
+    // The acquisition's own calibrations; made by setUpCalibration, always present once open.
+    std::unique_ptr<ravo_calibration::OvdCalibrationReaderImpl> calibrationReader_;
 };
 
 }  // namespace qorv::io::ravo

@@ -23,6 +23,35 @@ bool SqliteReaderBase::hasRecalibratedState() const {
     return impl_->hasRecalibratedState();
 }
 
+qorv::calibration::ICalibrationTransformatorPtr SqliteReaderBase::getMzTrafo(
+    std::int64_t frame, bool fromReference) const {
+    return impl_->getMzTrafo(frame, fromReference);
+}
+
+qorv::calibration::ICalibrationTransformatorPtr SqliteReaderBase::getInstrumentMzTrafo(
+    std::int64_t frame) const {
+    return impl_->getInstrumentMzTrafo(frame);
+}
+
+qorv::calibration::ICalibrationTransformatorPtr SqliteReaderBase::getReferenceMzTrafo(
+    bool negative) const {
+    return impl_->getReferenceMzTrafo(negative);
+}
+
+std::optional<std::string> SqliteReaderBase::getCalibrationInfoString(
+    bool negative, const std::string& key) const {
+    return impl_->getCalibrationInfoString(negative, key);
+}
+
+std::optional<std::vector<std::uint8_t>> SqliteReaderBase::getCalibrationInfoBlob(
+    bool negative, const std::string& key) const {
+    return impl_->getCalibrationInfoBlob(negative, key);
+}
+
+std::string SqliteReaderBase::getCalibrationStateUUID() const {
+    return impl_->getCalibrationStateUUID();
+}
+
 void SqliteReaderBase::setNumBins(std::int64_t numBins) {
     // Computed in 64 bits: a product that wraps around in 32 bits is as unreasonable as 0.
     if (numBins <= 0 || numBins > std::numeric_limits<std::uint32_t>::max()) {
