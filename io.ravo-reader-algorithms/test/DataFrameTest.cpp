@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorText.hpp"
 #include "qorv/algorithm/datastructures/dataframe/DataFrame.hpp"
 #include "qorv/algorithm/process-frames/FullProfileProjector.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::algorithm::testing {
 namespace {
@@ -48,7 +48,7 @@ TEST(DataFrame, GrowsExactlyToWhatTheWritesNeedAndKeepsTheScans) {
 TEST(DataFrame, WithoutReallocationRefusesGrowthAndStaysIntact) {
     Frame frame(1, 10, false);
     writeScan(frame, std::vector<int>(9, 4), std::vector<int>(9, 40));
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { frame.startWriteScan(1); }),
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] { frame.startWriteScan(1); }),
               "reallocation of dataframe not allowed");
     EXPECT_EQ(frame.numScans(), 1u);
     EXPECT_EQ(frame.scanSize(0), 9u);
@@ -57,7 +57,7 @@ TEST(DataFrame, WithoutReallocationRefusesGrowthAndStaysIntact) {
     // Entries beyond the capacity are refused as well; exactly the capacity fits.
     Frame full(2, 10, false);
     writeScan(full, std::vector<int>(10, 1), std::vector<int>(10, 1));
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { full.startWriteScan(1); }),
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] { full.startWriteScan(1); }),
               "reallocation of dataframe not allowed");
 }
 
@@ -67,7 +67,7 @@ TEST(DataFrame, ScanRangeIsCheckedAgainstTheWrittenScans) {
     writeScan(frame, {2}, {2});
     EXPECT_NO_THROW(frame.testScanRange(1));
     for (const std::uint64_t idx : {std::uint64_t{2}, std::uint64_t{100}}) {
-        EXPECT_EQ(messageOf<std::out_of_range>([&] { frame.scanSize(idx); }),
+        EXPECT_EQ(qorv::test::errorText<std::out_of_range>([&] { frame.scanSize(idx); }),
                   "DataFrame::testScanRange(size_t idx): index is out of range");
     }
 }
@@ -110,8 +110,9 @@ TEST(FullProfileProjector, SumsSaturateAtTheInt32Range) {
 TEST(FullProfileProjector, FixedCapacityBoundsTheSize) {
     FullProfileProjector<int> projector(1000);
     EXPECT_NO_THROW(projector.setParameters(0, 1000));
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] { projector.setParameters(0, 1001); }),
-              "Fixed capacity (1000) exceeded.");
+    EXPECT_EQ(
+        qorv::test::errorText<std::invalid_argument>([&] { projector.setParameters(0, 1001); }),
+        "Fixed capacity (1000) exceeded.");
     EXPECT_EQ(projector.size(), 1000u);
 }
 

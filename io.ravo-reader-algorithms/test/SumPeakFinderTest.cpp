@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorText.hpp"
 #include "qorv/algorithm/process-frames/SumPeakFinder.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::algorithm::testing {
 namespace {
@@ -250,7 +250,7 @@ TEST(SumPeakFinder, WidthTableIsExtendedOnlyWhenTheProfileIsNotCovered) {
 
 TEST(SumPeakFinder, UncoverableProfileReportsTheWidthTableError) {
     WidthTable widths(0.0, 1.0e9, 1.0, 1.0);
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] {
                   findPeaks(widths, {1, 2, 1});
               }),
               "setWidths() reached maximum width.");
@@ -263,7 +263,7 @@ TEST(SumPeakFinder, PartialSumsRefuseMoreValuesThanGiven) {
         return w;
     }();
     std::vector<double> S, D, W;
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] {
+    EXPECT_EQ(qorv::test::errorText<std::invalid_argument>([&] {
                   partial_sum_calculations({1, 2, 3}, 4, 0, widths, S, D, W);
               }),
               "there are less y values than specified");

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorText.hpp"
 #include "qorv/algorithm/process-frames/algorithm/VariableWidth.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::algorithm::testing {
 namespace {
@@ -44,7 +44,7 @@ TEST(VariableWidth, ZeroCoverageLeavesTheTableEmpty) {
 TEST(VariableWidth, CoverageIsStoredOnlyForATableBuiltInFull) {
     // Width 201 ends at 2 * 1 * 201 - 1000 < 0: nothing is ever covered.
     Widths unreachable(0.0, 1000.0, 1.0, 1.0);
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { unreachable.setWidths(10); }),
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] { unreachable.setWidths(10); }),
               "setWidths() reached maximum width.");
     EXPECT_EQ(unreachable.coverage(), 0u);
 
@@ -53,7 +53,7 @@ TEST(VariableWidth, CoverageIsStoredOnlyForATableBuiltInFull) {
     Widths limited(0.0, 0.0, 1.0, 1.0);
     limited.setWidths(100);
     EXPECT_EQ(limited.coverage(), 100u);
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { limited.setWidths(1000); }),
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] { limited.setWidths(1000); }),
               "setWidths() reached maximum width.");
     EXPECT_EQ(limited.coverage(), 0u);
     EXPECT_EQ(limited.widths().back(), 201u);
@@ -70,7 +70,7 @@ TEST(VariableWidth, ZeroTimeBaseGivesADefinedTableOrTheMaximumWidthError) {
     // c0 below or at the delay: a base of minus infinity or NaN covers nothing.
     for (const double c0 : {1.0, 5.0}) {
         Widths none(c0, 5.0, 0.0, 15000.0);
-        EXPECT_EQ(messageOf<std::runtime_error>([&] { none.setWidths(10); }),
+        EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] { none.setWidths(10); }),
                   "setWidths() reached maximum width.");
         EXPECT_EQ(none.coverage(), 0u);
     }

@@ -7,19 +7,16 @@
 #include "ModelFixtures.hpp"
 #include "qorv/calibration/Constants/CreateConstants.hpp"
 #include "qorv/calibration/Utilities/TofTransformatorInfo.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::calibration::testing {
 namespace {
 
 // The error text of building the info, which must be a traced std::runtime_error.
 std::string refusalOf(const ICalibrationTransformatorPtr& transformator) {
-    try {
-        TofTransformatorInfo info(transformator);
-    } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(isTraced(error));
-        return error.what();
-    }
-    return "<no exception>";
+    return qorv::test::errorText<std::runtime_error>(
+        [&] { TofTransformatorInfo info(transformator); },
+        [](const std::runtime_error& error) { EXPECT_TRUE(isTraced(error)); });
 }
 
 TEST(TofTransformatorInfo, ReadsTimeDelayTimeBaseAndC0OfTofAndTof2Calibrations) {
