@@ -3,16 +3,20 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <boost/filesystem/path.hpp>
 
+#include "SchemaVersion.hpp"
 #include "ovd-calibration-reader/OvdCalibrationReaderImpl.hpp"
 #include "qorv/calibration/ICalibrationTransformator.hpp"
 #include "qorv/calibration/ravo/ITransformator.hpp"
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
+#include "qorv/io/ravo/CompressionType.hpp"
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdReaderCache.hpp"
@@ -34,7 +38,10 @@ class OvdReaderImpl {
     ~OvdReaderImpl();
 
     std::shared_ptr<CppSQLite3DB> getDb() const { return db_; }
-    std::int32_t schemaVersionMajor() const { return schemaVersionMajor_; }
+    // Empty for a schema the reader does not know (spectrum acquisitions open with any schema
+    // up to the newest).
+    std::optional<SchemaVersion> schemaVersion() const { return knownSchemaVersion(schema_.major); }
+    CompressionType compressionType() const;
     bool hasRecalibratedState() const { return false; }
 
     const detail::FrameInfo& getFrameInfo(std::int64_t frame);
@@ -65,25 +72,36 @@ class OvdReaderImpl {
     std::string getCalibrationStateUUID() const { return {}; }
 
   private:
-    void prepareFrameInfoStatement();
-    void createBlockReader();
+    // The block reader of the acquisition's compression type, decided once at opening.
+    using BlockReader = std::variant<OvdReaderCache, OvdFrameReader, OvsSpectraReader>;
+    struct SchemaVersions {
+        std::int32_t major = -1;
+        std::int32_t minor = -1;
+    };
+
+    // The steps of opening, in their order; each raises with location and stack trace.
+    static std::shared_ptr<CppSQLite3DB> openDatabase(const boost::filesystem::path& folder,
+                                                      bool isOvd);
+    static SchemaVersions readSchemaVersions(CppSQLite3DB& db);
+    static std::ifstream openBlockFile(const boost::filesystem::path& folder, bool isOvd);
+    CppSQLite3Statement prepareFrameInfoStatement() const;
+    BlockReader createBlockReader() const;
     // The calibration readers come here, after the block reader: the acquisition's own
     // calibration reader and, when a recalibration state was requested, the reader over the
     // folder's "calibration.sqlite".
     void setUpCalibration(const boost::filesystem::path& folder, bool recalibratedStateRequested);
     detail::FrameInfo readFrameInfo(std::int64_t frame);
+    // std::runtime_error "Invalid configuration, no spectra reader supported" for frames.
+    OvsSpectraReader& spectraReaderOrRaise();
 
     qorv::logging::Logger logger_;
     std::shared_ptr<CppSQLite3DB> db_;
-    std::int32_t schemaVersionMajor_ = -1;
-    std::int32_t schemaVersionMinor_ = -1;
+    SchemaVersions schema_;
     bool isOvd_;
     std::ifstream binFile_;
-    std::unique_ptr<OvdReaderCache> readerCache_;
-    std::unique_ptr<OvdFrameReader> frameReader_;
-    std::unique_ptr<OvsSpectraReader> spectraReader_;
-    std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;
     CppSQLite3Statement frameInfoStatement_;
+    BlockReader blockReader_;
+    std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;
     // The acquisition's own calibrations; made by setUpCalibration, always present once open.
     std::unique_ptr<ravo_calibration::OvdCalibrationReaderImpl> calibrationReader_;
 };
