@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
 #include "OvdReaderImpl.hpp"
 #include "qorv/cppsqlite/cppsqlite_tools.hpp"
 #include "qorv/diag/Raise.hpp"
@@ -20,8 +18,8 @@ OvdReader::OvdReader(const boost::filesystem::path& folder, bool recalibratedSta
     const int type = qorv::cppsqlite::simpleCheckedQuery<int>(
         *getDb(), globalMetadatumQuery("RavoCompressionType"));
     if (type != 1 && type != 2) {
-        QORV_RAISE_TRACED(std::runtime_error(
-            (boost::format("RavoCompressionType %d not supported.") % type).str()));
+        QORV_RAISE_TRACED(
+            std::runtime_error("RavoCompressionType " + std::to_string(type) + " not supported."));
     }
     compressionType_ = static_cast<std::uint32_t>(type);
     const int scale = getGlobalMetadatumRequired<int>(*this, "PeakListIndexScaleFactor");

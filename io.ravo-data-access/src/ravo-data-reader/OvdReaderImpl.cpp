@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "qorv/cppsqlite/cppsqlite_tools.hpp"
 #include "qorv/diag/Raise.hpp"
@@ -77,9 +76,8 @@ OvdReaderImpl::OvdReaderImpl(const fs::path& folder, bool recalibratedStateReque
     schemaVersionMinor_ = intMetadatum(*db_, "SchemaVersionMinor");
     if (schemaVersionMajor_ > kMaxSchemaVersionMajor) {
         QORV_RAISE_TRACED(
-            std::runtime_error((boost::format("OVD schema version %d.%d not supported.") %
-                                schemaVersionMajor_ % schemaVersionMinor_)
-                                   .str()));
+            std::runtime_error("OVD schema version " + std::to_string(schemaVersionMajor_) + "." +
+                               std::to_string(schemaVersionMinor_) + " not supported."));
     }
 
     binFile_.open(binFile.string(), std::ios::in | std::ios::binary);
@@ -128,7 +126,7 @@ void OvdReaderImpl::createBlockReader() {
         }
         default:
             QORV_RAISE_TRACED(std::runtime_error(
-                (boost::format("RavoCompressionType %d not supported.") % compressionType).str()));
+                "RavoCompressionType " + std::to_string(compressionType) + " not supported."));
     }
 }
 

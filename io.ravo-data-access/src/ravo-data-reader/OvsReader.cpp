@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
 #include "OvdReaderImpl.hpp"
 #include "qorv/cppsqlite/cppsqlite_tools.hpp"
 #include "qorv/diag/Raise.hpp"
@@ -19,8 +17,8 @@ OvsReader::OvsReader(const boost::filesystem::path& folder, bool recalibratedSta
     const int type = qorv::cppsqlite::simpleCheckedQuery<int>(
         *getDb(), globalMetadatumQuery("RavoCompressionType"));
     if (type != static_cast<int>(kSpectrumCompressionType)) {
-        QORV_RAISE_TRACED(std::runtime_error(
-            (boost::format("RavoCompressionType %d not supported.") % type).str()));
+        QORV_RAISE_TRACED(
+            std::runtime_error("RavoCompressionType " + std::to_string(type) + " not supported."));
     }
     compressionType_ = kSpectrumCompressionType;
     setNumBins(qorv::cppsqlite::simpleCheckedQuery<unsigned int>(
