@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "HostLibrary.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
+#include "qorv/test/RandomFrames.hpp"
 #include "qorv/test/TempFolder.hpp"
-#include "qorv/testing/AcquisitionWriter.hpp"
-#include "qorv/testing/RandomFrames.hpp"
 
 namespace {
 
@@ -60,17 +60,17 @@ struct Acquisition {
 
     Acquisition() {
         std::mt19937 rng(11);
-        qorv::testing::FrameAcquisition acq;
+        qorv::test::FrameAcquisition acq;
         acq.setCompressionType(2);
-        qorv::testing::RandomScanOptions options;
+        qorv::test::RandomScanOptions options;
         options.numScans = kScans;
         for (std::int64_t id = 1; id <= 3; ++id) {
-            qorv::testing::TestFrame frame;
+            qorv::test::TestFrame frame;
             frame.id = id;
-            frame.scans = qorv::testing::randomScans(rng, options);
+            frame.scans = qorv::test::randomScans(rng, options);
             acq.frames.push_back(frame);
         }
-        qorv::testing::writeFrameAcquisition(temp.path(), acq);
+        qorv::test::writeFrameAcquisition(temp.path(), acq);
     }
 
     uint64_t open() const {
@@ -172,9 +172,9 @@ TEST(HandleThreads, CloseRacingReadsTakesEffectAfterThem) {
 
 TEST(HandleThreads, SpectrumCallsOnOneHandleFromEightThreads) {
     qorv::test::TempFolder temp;
-    qorv::testing::SpectrumAcquisition acq;
+    qorv::test::SpectrumAcquisition acq;
     for (int id = 1; id <= 4; ++id) {
-        qorv::testing::TestSpectrum spectrum;
+        qorv::test::TestSpectrum spectrum;
         spectrum.id = id;
         spectrum.positions = {1.5 * id, 2.5 * id, 9.0 * id};
         spectrum.intensities = {2.0f, 3.0f * static_cast<float>(id), 4.0f};
@@ -182,7 +182,7 @@ TEST(HandleThreads, SpectrumCallsOnOneHandleFromEightThreads) {
         spectrum.profile = {std::uint32_t(id), 2, 3, 4};
         acq.spectra.push_back(spectrum);
     }
-    qorv::testing::writeSpectrumAcquisition(temp.path(), acq);
+    qorv::test::writeSpectrumAcquisition(temp.path(), acq);
     const uint64_t handle = library().ovs_open(temp.path().string().c_str(), 0);
     ASSERT_NE(handle, 0u) << library().ovsError();
     std::atomic<int> wrong{0};
