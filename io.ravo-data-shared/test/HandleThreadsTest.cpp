@@ -61,7 +61,7 @@ struct Acquisition {
     Acquisition() {
         std::mt19937 rng(11);
         qorv::test::FrameAcquisition acq;
-        acq.setCompressionType(2);
+        acq.setCompressionType(qorv::io::ravo::CompressionType::FrameZstd);
         qorv::test::RandomScanOptions options;
         options.numScans = kScans;
         for (std::int64_t id = 1; id <= 3; ++id) {
