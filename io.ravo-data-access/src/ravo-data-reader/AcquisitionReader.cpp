@@ -1,4 +1,4 @@
-#include "qorv/io/ravo/detail/SqliteReaderBase.hpp"
+#include "qorv/io/ravo/AcquisitionReader.hpp"
 
 #include <limits>
 
@@ -6,53 +6,53 @@
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 
-namespace qorv::io::ravo::detail {
+namespace qorv::io::ravo {
 
-SqliteReaderBase::SqliteReaderBase(const boost::filesystem::path& folder,
-                                   bool recalibratedStateRequested, bool isOvd)
+AcquisitionReader::AcquisitionReader(const boost::filesystem::path& folder,
+                                     bool recalibratedStateRequested, bool isOvd)
     : impl_(std::make_unique<OvdReaderImpl>(folder, recalibratedStateRequested, isOvd)),
-      logger_(qorv::logging::Logger::getLogger("qorv.io.ravo.OvdReader")) {}
+      compressionType_(impl_->compressionType()) {}
 
-SqliteReaderBase::~SqliteReaderBase() = default;
+AcquisitionReader::~AcquisitionReader() = default;
 
-std::shared_ptr<CppSQLite3DB> SqliteReaderBase::getDb() const {
+std::shared_ptr<CppSQLite3DB> AcquisitionReader::getDb() const {
     return impl_->getDb();
 }
 
-bool SqliteReaderBase::hasRecalibratedState() const {
+bool AcquisitionReader::hasRecalibratedState() const {
     return impl_->hasRecalibratedState();
 }
 
-qorv::calibration::ICalibrationTransformatorPtr SqliteReaderBase::getMzTrafo(
+qorv::calibration::ICalibrationTransformatorPtr AcquisitionReader::getMzTrafo(
     std::int64_t frame, bool fromReference) const {
     return impl_->getMzTrafo(frame, fromReference);
 }
 
-qorv::calibration::ICalibrationTransformatorPtr SqliteReaderBase::getInstrumentMzTrafo(
+qorv::calibration::ICalibrationTransformatorPtr AcquisitionReader::getInstrumentMzTrafo(
     std::int64_t frame) const {
     return impl_->getInstrumentMzTrafo(frame);
 }
 
-qorv::calibration::ICalibrationTransformatorPtr SqliteReaderBase::getReferenceMzTrafo(
+qorv::calibration::ICalibrationTransformatorPtr AcquisitionReader::getReferenceMzTrafo(
     bool negative) const {
     return impl_->getReferenceMzTrafo(negative);
 }
 
-std::optional<std::string> SqliteReaderBase::getCalibrationInfoString(
+std::optional<std::string> AcquisitionReader::getCalibrationInfoString(
     bool negative, const std::string& key) const {
     return impl_->getCalibrationInfoString(negative, key);
 }
 
-std::optional<std::vector<std::uint8_t>> SqliteReaderBase::getCalibrationInfoBlob(
+std::optional<std::vector<std::uint8_t>> AcquisitionReader::getCalibrationInfoBlob(
     bool negative, const std::string& key) const {
     return impl_->getCalibrationInfoBlob(negative, key);
 }
 
-std::string SqliteReaderBase::getCalibrationStateUUID() const {
+std::string AcquisitionReader::getCalibrationStateUUID() const {
     return impl_->getCalibrationStateUUID();
 }
 
-void SqliteReaderBase::setNumBins(std::int64_t numBins) {
+void AcquisitionReader::setNumBins(std::int64_t numBins) {
     // Computed in 64 bits: a product that wraps around in 32 bits is as unreasonable as 0.
     if (numBins <= 0 || numBins > std::numeric_limits<std::uint32_t>::max()) {
         QORV_RAISE_TRACED(qorv::io::calibration::CorruptDataError(
@@ -61,4 +61,4 @@ void SqliteReaderBase::setNumBins(std::int64_t numBins) {
     numBins_ = static_cast<std::uint32_t>(numBins);
 }
 
-}  // namespace qorv::io::ravo::detail
+}  // namespace qorv::io::ravo
