@@ -1,4 +1,5 @@
-#include "qorv/testing/AcquisitionWriter.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
+#include "qorv/test/BlockEncoding.hpp"
 
 #include <fstream>
 #include <memory>
@@ -8,7 +9,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
-namespace qorv::testing {
+namespace qorv::test {
 
 namespace fs = boost::filesystem;
 
@@ -258,4 +259,4 @@ void writeSpectrumAcquisition(const fs::path& folder, const SpectrumAcquisition&
     db.commit();
 }
 
-}  // namespace qorv::testing
+}  // namespace qorv::test
