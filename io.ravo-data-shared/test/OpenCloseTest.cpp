@@ -63,11 +63,11 @@ TEST(Open, FailuresReturnZeroWithTheirExactText) {
          none,
          fixed("Query result unexpectedly empty: SELECT Value FROM GlobalMetadata WHERE "
                "Key='SchemaVersionMajor'")},
-        {"compression 5", false, [](auto& a) { a.setCompressionType(5); }, none,
-         fixed("RavoCompressionType 5 not supported.")},
+        {"compression 5", false, [](auto& a) { a.globalMetadata["RavoCompressionType"] = "5"; },
+         none, fixed("RavoCompressionType 5 not supported.")},
         {"frames with spectrum compression", false,
          [](auto& a) {
-             a.setCompressionType(3);
+             a.setCompressionType(qorv::io::ravo::CompressionType::SpectrumZstd);
              a.globalMetadata["HasLineSpectra"] = "1";
              a.globalMetadata["HasLineSpectraPeakWidth"] = "0";
              a.globalMetadata["HasProfileSpectra"] = "0";

@@ -5,6 +5,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "qorv/io/ravo/CompressionType.hpp"
 #include "qorv/io/ravo/ISqliteReader.hpp"
 #include "qorv/logging/Logger.hpp"
 
@@ -21,7 +22,7 @@ class SqliteReaderBase : public ISqliteReader {
     std::shared_ptr<CppSQLite3DB> getDb() const override;
     bool hasRecalibratedState() const override;
 
-    std::uint32_t compressionType() const { return compressionType_; }
+    CompressionType compressionType() const { return compressionType_; }
     std::uint32_t numBins() const { return numBins_; }
 
   protected:
@@ -35,7 +36,7 @@ class SqliteReaderBase : public ISqliteReader {
 
     std::unique_ptr<OvdReaderImpl> impl_;
     qorv::logging::Logger logger_;
-    std::uint32_t compressionType_ = 0;
+    CompressionType compressionType_ = CompressionType::ScanLzf;
 
   private:
     std::uint32_t numBins_ = 0;
