@@ -9,13 +9,14 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "HostLibrary.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
+#include "qorv/test/BlockEncoding.hpp"
+#include "qorv/test/RandomFrames.hpp"
 #include "qorv/test/TempFolder.hpp"
-#include "qorv/testing/AcquisitionWriter.hpp"
-#include "qorv/testing/RandomFrames.hpp"
 
 namespace {
 
-using qorv::testing::ScanPeaks;
+using qorv::test::ScanPeaks;
 using ravotest::library;
 namespace fs = boost::filesystem;
 
@@ -71,22 +72,22 @@ struct FrameFixture {
 
     FrameFixture(int compressionType, std::uint32_t seed) {
         std::mt19937 rng(seed);
-        qorv::testing::FrameAcquisition acq;
+        qorv::test::FrameAcquisition acq;
         acq.setCompressionType(compressionType);
         acq.globalMetadata["DigitizerNumSamples"] = std::to_string(kNumBins);
-        qorv::testing::RandomScanOptions options;
+        qorv::test::RandomScanOptions options;
         options.numScans = 30;
         options.strictlyAscending = compressionType == 1;
         for (std::int64_t id = 1; id <= 4; ++id) {
-            qorv::testing::TestFrame frame;
+            qorv::test::TestFrame frame;
             frame.id = id;
-            frame.scans = qorv::testing::randomScans(rng, options);
+            frame.scans = qorv::test::randomScans(rng, options);
             frame.accumulationTime = 25.0 * static_cast<double>(id);
             frames.push_back(frame.scans);
             accumulationTimes.push_back(frame.accumulationTime);
             acq.frames.push_back(frame);
         }
-        qorv::testing::writeFrameAcquisition(temp.path(), acq);
+        qorv::test::writeFrameAcquisition(temp.path(), acq);
         handle = library().ravo_open(temp.path().string().c_str(), 0);
         EXPECT_NE(handle, 0u) << library().ravoError();
     }
@@ -145,25 +146,25 @@ INSTANTIATE_TEST_SUITE_P(BothLayouts, ScanReading, ::testing::Values(1, 2));
 
 TEST(ScanReadingEdges, EmptyScansNullOffsetsAndSchemaNormalisation) {
     qorv::test::TempFolder temp;
-    qorv::testing::FrameAcquisition acq;
+    qorv::test::FrameAcquisition acq;
     acq.globalMetadata["SchemaVersionMajor"] = "2";
-    qorv::testing::TestFrame empty;  // three empty scans
+    qorv::test::TestFrame empty;  // three empty scans
     empty.id = 1;
     empty.scans.resize(3);
-    qorv::testing::TestFrame two;
+    qorv::test::TestFrame two;
     two.id = 2;
     two.scans = {{{5, 7}}, {{1, 9}, {1, 8}}};  // repeated index
     two.rampTime = 50.0;
     two.accumulationTime = 100.0;
-    qorv::testing::TestFrame headerOnly;
+    qorv::test::TestFrame headerOnly;
     headerOnly.id = 3;
     headerOnly.scans.resize(5);
     headerOnly.emptyBlock = true;
-    qorv::testing::TestFrame noBlock;
+    qorv::test::TestFrame noBlock;
     noBlock.id = 4;
     noBlock.nullRavoId = true;
     acq.frames = {empty, two, headerOnly, noBlock};
-    qorv::testing::writeFrameAcquisition(temp.path(), acq);
+    qorv::test::writeFrameAcquisition(temp.path(), acq);
     const uint64_t handle = library().ravo_open(temp.path().string().c_str(), 0);
     ASSERT_NE(handle, 0u) << library().ravoError();
 
@@ -188,13 +189,13 @@ TEST(ScanReadingEdges, EmptyScansNullOffsetsAndSchemaNormalisation) {
 // buffer as it was; the scans around it still read.
 TEST(ScanReadingEdges, CorruptScanInsideARangeWritesNothing) {
     qorv::test::TempFolder temp;
-    qorv::testing::FrameAcquisition acq;
-    qorv::testing::TestFrame frame;
+    qorv::test::FrameAcquisition acq;
+    qorv::test::TestFrame frame;
     frame.id = 5;
     // Scan table (first entry at 3; scan 0 has 2 entries, scan 1 has 3), then the entries.
-    frame.rawBlock = qorv::testing::encodeType2BlockOfValues({3, 2, 3, 1, 10, 1, 5, 2, 4, 6}, 3);
+    frame.rawBlock = qorv::test::encodeType2BlockOfValues({3, 2, 3, 1, 10, 1, 5, 2, 4, 6}, 3);
     acq.frames = {frame};
-    qorv::testing::writeFrameAcquisition(temp.path(), acq);
+    qorv::test::writeFrameAcquisition(temp.path(), acq);
     const uint64_t handle = library().ravo_open(temp.path().string().c_str(), 0);
     ASSERT_NE(handle, 0u) << library().ravoError();
     for (const auto read : {library().ravo_read_scans_internal, library().ravo_read_scans_v2}) {
@@ -216,20 +217,20 @@ TEST(CorruptFiles, TruncatedAndBitFlippedBlockFiles) {
     for (const int type : {1, 2}) {
         std::mt19937 rng(static_cast<std::uint32_t>(type));
         qorv::test::TempFolder temp;
-        qorv::testing::FrameAcquisition acq;
+        qorv::test::FrameAcquisition acq;
         acq.setCompressionType(type);
         acq.globalMetadata["DigitizerNumSamples"] = std::to_string(kNumBins);
-        qorv::testing::RandomScanOptions options;
+        qorv::test::RandomScanOptions options;
         options.numScans = 8;
         options.maxPeaksPerScan = 12;
         options.strictlyAscending = type == 1;
         for (std::int64_t id = 1; id <= 2; ++id) {
-            qorv::testing::TestFrame frame;
+            qorv::test::TestFrame frame;
             frame.id = id;
-            frame.scans = qorv::testing::randomScans(rng, options);
+            frame.scans = qorv::test::randomScans(rng, options);
             acq.frames.push_back(frame);
         }
-        qorv::testing::writeFrameAcquisition(temp.path(), acq);
+        qorv::test::writeFrameAcquisition(temp.path(), acq);
         const fs::path bin = temp.path() / "analysis.ovd_bin";
         std::string original;
         {

@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "qorv/testing/AcquisitionWriter.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
 
-namespace qorv::testing {
+namespace qorv::test {
 
 struct RandomScanOptions {
     std::uint32_t numScans = 20;
@@ -22,4 +22,4 @@ struct RandomScanOptions {
 // repeated indices appear with the given shares.
 std::vector<ScanPeaks> randomScans(std::mt19937& rng, const RandomScanOptions& options);
 
-}  // namespace qorv::testing
+}  // namespace qorv::test

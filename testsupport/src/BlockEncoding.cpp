@@ -6,9 +6,9 @@
 #include <lzf.h>
 #include <zstd.h>
 
-#include "qorv/testing/AcquisitionWriter.hpp"
+#include "qorv/test/BlockEncoding.hpp"
 
-namespace qorv::testing {
+namespace qorv::test {
 
 namespace {
 
@@ -177,4 +177,4 @@ std::vector<std::uint8_t> encodeType3Block(const TestSpectrum& spectrum, bool ha
     return block;
 }
 
-}  // namespace qorv::testing
+}  // namespace qorv::test

@@ -1,9 +1,9 @@
-#include "qorv/testing/RandomFrames.hpp"
+#include "qorv/test/RandomFrames.hpp"
 
 #include <algorithm>
 #include <set>
 
-namespace qorv::testing {
+namespace qorv::test {
 
 std::vector<ScanPeaks> randomScans(std::mt19937& rng, const RandomScanOptions& options) {
     std::uniform_real_distribution<double> share(0.0, 1.0);
@@ -36,4 +36,4 @@ std::vector<ScanPeaks> randomScans(std::mt19937& rng, const RandomScanOptions& o
     return scans;
 }
 
-}  // namespace qorv::testing
+}  // namespace qorv::test
