@@ -80,13 +80,40 @@ TEST(OvdReader, FrameInformationIsReadOncePerFrame) {
               "CorruptFrameDataError for FrameId=2: Frame doesn't exist");
 }
 
+// Each layout has its block reader: the block operations of the other frame layout refuse.
+TEST(OvdReader, BlockOperationsOfTheOtherLayoutRefuse) {
+    using qorv::io::ravo::CompressionType;
+    for (const CompressionType type : {CompressionType::ScanLzf, CompressionType::FrameZstd}) {
+        qorv::test::TempFolder temp;
+        auto acq = twoFrames(3);
+        acq.setCompressionType(type);
+        qorv::test::writeFrameAcquisition(temp.path(), acq);
+        OvdReader reader(temp.path(), false);
+        EXPECT_EQ(reader.compressionType(), type);
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        const std::string blob = errorText([&] { reader.getScanBlob(1, 0); });
+        const std::string frameData =
+            errorText([&] { reader.getDecompressedScanData(1, 0, first, last); });
+        if (type == CompressionType::ScanLzf) {
+            EXPECT_EQ(blob, qorv::test::kNoError);
+            EXPECT_EQ(frameData,
+                      "Unexpected call to getDecompressedScanData for analysis with scan "
+                      "compression");
+        } else {
+            EXPECT_EQ(blob, "Unexpected call to getScanBlob for analysis with frame compression");
+            EXPECT_EQ(frameData, qorv::test::kNoError);
+        }
+    }
+}
+
 // After the hint, the scans of the range come from the bytes read then: the block file may as
 // well be empty now. A scan outside the range is read from the file.
 TEST(OvdReader, HintedType1RangeIsReadInOnePiece) {
     qorv::test::TempFolder temp;
     std::mt19937 rng(9);
     qorv::test::FrameAcquisition acq;
-    acq.setCompressionType(1);
+    acq.setCompressionType(qorv::io::ravo::CompressionType::ScanLzf);
     qorv::test::RandomScanOptions options;
     options.numScans = 12;
     options.emptyScanShare = 0.0;

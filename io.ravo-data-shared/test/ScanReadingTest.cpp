@@ -22,6 +22,10 @@ namespace fs = boost::filesystem;
 
 constexpr std::uint32_t kNumBins = 700;  // type 1 drops indices at or above it
 
+// The two frame layouts as the stored metadata values that parameterise the tests.
+constexpr int kScanLzf = static_cast<int>(qorv::io::ravo::CompressionType::ScanLzf);
+constexpr int kFrameZstd = static_cast<int>(qorv::io::ravo::CompressionType::FrameZstd);
+
 // The result layout built independently from the peaks that went in.
 std::vector<std::uint32_t> expectedLayout(const std::vector<ScanPeaks>& scans, std::uint32_t begin,
                                           std::uint32_t end, int compressionType, double factor) {
@@ -31,7 +35,7 @@ std::vector<std::uint32_t> expectedLayout(const std::vector<ScanPeaks>& scans, s
         std::vector<std::uint32_t> indices;
         std::vector<std::uint32_t> intensities;
         for (const auto& peak : scans[s]) {
-            if (compressionType == 1 && peak.index >= kNumBins) {
+            if (compressionType == kScanLzf && peak.index >= kNumBins) {
                 continue;
             }
             indices.push_back(peak.index);
@@ -73,11 +77,11 @@ struct FrameFixture {
     FrameFixture(int compressionType, std::uint32_t seed) {
         std::mt19937 rng(seed);
         qorv::test::FrameAcquisition acq;
-        acq.setCompressionType(compressionType);
+        acq.setCompressionType(static_cast<qorv::io::ravo::CompressionType>(compressionType));
         acq.globalMetadata["DigitizerNumSamples"] = std::to_string(kNumBins);
         qorv::test::RandomScanOptions options;
         options.numScans = 30;
-        options.strictlyAscending = compressionType == 1;
+        options.strictlyAscending = compressionType == kScanLzf;
         for (std::int64_t id = 1; id <= 4; ++id) {
             qorv::test::TestFrame frame;
             frame.id = id;
@@ -133,7 +137,7 @@ TEST_P(ScanReading, FailedReadsReportAndLeaveTheHandleUsable) {
     EXPECT_EQ(read(fixture.handle, -1, 0, 1, buffer, sizeof buffer), 0u);
     EXPECT_EQ(read(fixture.handle, 1, 29, 31, buffer, sizeof buffer), 0u);
     EXPECT_EQ(library().ravoError(),
-              type == 1 ? "Scan number out of range." : "Scan number [30] out of range.");
+              type == kScanLzf ? "Scan number out of range." : "Scan number [30] out of range.");
     EXPECT_EQ(read(fixture.handle, 1, 0, 4000000000u, buffer, sizeof buffer), 0u);
     EXPECT_EQ(library().ravoError(), "Maximum decompressed frame size exceeded.");
     EXPECT_EQ(read(fixture.handle, 1, 0, 1, nullptr, 4), 0u);
@@ -142,7 +146,7 @@ TEST_P(ScanReading, FailedReadsReportAndLeaveTheHandleUsable) {
               expectedLayout(fixture.frames[1], 0, 30, type, 0.0));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, ScanReading, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(BothLayouts, ScanReading, ::testing::Values(kScanLzf, kFrameZstd));
 
 TEST(ScanReadingEdges, EmptyScansNullOffsetsAndSchemaNormalisation) {
     qorv::test::TempFolder temp;
@@ -214,16 +218,16 @@ TEST(ScanReadingEdges, CorruptScanInsideARangeWritesNothing) {
 // Every truncation and many bit flips of the block file give a result or an error, never a
 // crash or a read outside a buffer (this test matters most under AddressSanitizer).
 TEST(CorruptFiles, TruncatedAndBitFlippedBlockFiles) {
-    for (const int type : {1, 2}) {
+    for (const int type : {kScanLzf, kFrameZstd}) {
         std::mt19937 rng(static_cast<std::uint32_t>(type));
         qorv::test::TempFolder temp;
         qorv::test::FrameAcquisition acq;
-        acq.setCompressionType(type);
+        acq.setCompressionType(static_cast<qorv::io::ravo::CompressionType>(type));
         acq.globalMetadata["DigitizerNumSamples"] = std::to_string(kNumBins);
         qorv::test::RandomScanOptions options;
         options.numScans = 8;
         options.maxPeaksPerScan = 12;
-        options.strictlyAscending = type == 1;
+        options.strictlyAscending = type == kScanLzf;
         for (std::int64_t id = 1; id <= 2; ++id) {
             qorv::test::TestFrame frame;
             frame.id = id;

@@ -67,9 +67,10 @@ bool flag(const Metadata& metadata, const char* key) {
 
 }  // namespace
 
-int FrameAcquisition::compressionType() const {
+bool FrameAcquisition::perScanBlocks() const {
     const auto found = globalMetadata.find("RavoCompressionType");
-    return found == globalMetadata.end() ? 0 : std::stoi(found->second);
+    return found != globalMetadata.end() &&
+           std::stoi(found->second) == static_cast<int>(qorv::io::ravo::CompressionType::ScanLzf);
 }
 
 void writeFrameAcquisition(const fs::path& folder, const FrameAcquisition& acq) {
@@ -80,7 +81,7 @@ void writeFrameAcquisition(const fs::path& folder, const FrameAcquisition& acq) 
             blocks.emplace_back();
         } else if (frame.rawBlock) {
             blocks.push_back(*frame.rawBlock);
-        } else if (acq.compressionType() == 1) {
+        } else if (acq.perScanBlocks()) {
             blocks.push_back(encodeType1Block(frame.scans));
         } else if (frame.emptyBlock) {
             blocks.push_back(

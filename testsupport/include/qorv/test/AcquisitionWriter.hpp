@@ -13,6 +13,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "qorv/io/ravo/CompressionType.hpp"
+
 namespace qorv::test {
 
 struct Peak {
@@ -60,10 +62,11 @@ struct FrameAcquisition {
     std::vector<TestFrame> frames;
     bool writeDatabase = true;
     bool writeBinFile = true;
-    void setCompressionType(int type) {
-        globalMetadata["RavoCompressionType"] = std::to_string(type);
+    void setCompressionType(qorv::io::ravo::CompressionType type) {
+        globalMetadata["RavoCompressionType"] = std::to_string(static_cast<int>(type));
     }
-    int compressionType() const;
+    // True when the blocks are written per scan (type 1), else as zstd frames (type 2).
+    bool perScanBlocks() const;
 };
 
 struct SpectrumAcquisition {
