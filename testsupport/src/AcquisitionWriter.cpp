@@ -65,6 +65,23 @@ bool flag(const Metadata& metadata, const char* key) {
     return found != metadata.end() && found->second == "1";
 }
 
+void writePrecursorTables(Database& db, const FrameAcquisition& acq) {
+    db.exec("CREATE TABLE Precursors (Id INTEGER PRIMARY KEY, Parent INTEGER, ScanNumber REAL)");
+    db.exec(
+        "CREATE TABLE KorixFrameMsMsInfo (Frame INTEGER, ScanNumBegin INTEGER, "
+        "ScanNumEnd INTEGER, Precursor INTEGER)");
+    auto precursor = db.prepare("INSERT INTO Precursors (Id, Parent, ScanNumber) VALUES (?, ?, ?)");
+    for (const TestPrecursor& p : acq.precursors) {
+        precursor.bind(1, p.id).bind(2, p.parent).bind(3, p.scanNumber).step();
+    }
+    auto window = db.prepare(
+        "INSERT INTO KorixFrameMsMsInfo (Frame, ScanNumBegin, ScanNumEnd, Precursor) "
+        "VALUES (?, ?, ?, ?)");
+    for (const TestMsMsWindow& w : acq.msmsWindows) {
+        window.bind(1, w.frame).bind(2, w.scanBegin).bind(3, w.scanEnd).bind(4, w.precursor).step();
+    }
+}
+
 }  // namespace
 
 bool FrameAcquisition::perScanBlocks() const {
@@ -98,10 +115,9 @@ void writeFrameAcquisition(const fs::path& folder, const FrameAcquisition& acq) 
     Database db(folder / "analysis.ovd");
     writeGlobalMetadata(db, acq.globalMetadata);
     createCommonTables(db);
-    db.exec("CREATE TABLE Precursors (Id INTEGER PRIMARY KEY, Parent INTEGER, ScanNumber REAL)");
-    db.exec(
-        "CREATE TABLE KorixFrameMsMsInfo (Frame INTEGER, ScanNumBegin INTEGER, "
-        "ScanNumEnd INTEGER, Precursor INTEGER)");
+    if (acq.writePrecursorTables) {
+        writePrecursorTables(db, acq);
+    }
     db.exec(
         "CREATE TABLE RavoCalibration (Id INTEGER PRIMARY KEY, ModelType INTEGER, C0 REAL, "
         "C1 REAL, C2 REAL, C3 REAL, C4 REAL, C5 REAL, C6 REAL, C7 REAL, C8 REAL, C9 REAL)");
