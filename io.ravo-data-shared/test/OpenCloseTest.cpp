@@ -126,6 +126,12 @@ TEST(Open, PathChecks) {
     EXPECT_EQ(library().ravoError(), "Invalid UTF-8 code unit at index 1: 0xe2");
     EXPECT_EQ(library().ovs_open("\xC0\xAF", 0), 0u);  // overlong
     EXPECT_EQ(library().ovsError(), "Invalid UTF-8 code unit at index 0: 0xc0");
+    EXPECT_EQ(library().ovs_open("\xF4\x90\x80\x80", 0), 0u);  // beyond U+10FFFF
+    EXPECT_EQ(library().ovsError(), "Invalid UTF-8 code unit at index 0: 0xf4");
+    EXPECT_EQ(library().ravo_open("\xC3\xA9\x80", 0), 0u);  // a stray continuation byte
+    EXPECT_EQ(library().ravoError(), "Invalid UTF-8 code unit at index 2: 0x80");
+    EXPECT_EQ(library().ravo_open("\xF0\x9F\x98\x80\xFF", 0), 0u);  // no lead byte
+    EXPECT_EQ(library().ravoError(), "Invalid UTF-8 code unit at index 4: 0xff");
     EXPECT_EQ(library().ravo_open(nullptr, 0), 0u);
     EXPECT_EQ(library().ravoError(), "Path must not be a null pointer.");
     EXPECT_EQ(library().ravo_open((temp.path() / "missing").string().c_str(), 0), 0u);

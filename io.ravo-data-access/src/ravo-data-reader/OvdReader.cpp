@@ -1,6 +1,7 @@
 #include "qorv/io/ravo/OvdReader.hpp"
 
 #include "OvdReaderImpl.hpp"
+#include "ScanRangeLayout.hpp"
 #include "UnsupportedCompressionType.hpp"
 
 namespace qorv::io::ravo {
@@ -10,12 +11,12 @@ constexpr std::size_t kInitialLzfBufferSize = 1000;
 }
 
 OvdReader::OvdReader(const boost::filesystem::path& folder, bool recalibratedStateRequested)
-    : SqliteReaderBase(folder, recalibratedStateRequested, true),
-      lzfBuffer_(kInitialLzfBufferSize) {
-    compressionType_ = impl_->compressionType();
-    if (compressionType_ != CompressionType::ScanLzf &&
-        compressionType_ != CompressionType::FrameZstd) {
-        raiseUnsupportedCompressionType(static_cast<int>(compressionType_));
+    : AcquisitionReader(folder, recalibratedStateRequested, true),
+      lzfBuffer_(kInitialLzfBufferSize),
+      scanLayout_(std::make_unique<detail::ScanRangeLayout>()) {
+    if (compressionType() != CompressionType::ScanLzf &&
+        compressionType() != CompressionType::FrameZstd) {
+        raiseUnsupportedCompressionType(static_cast<int>(compressionType()));
     }
     const int scale = getGlobalMetadatumRequired<int>(*this, "PeakListIndexScaleFactor");
     const unsigned int samples =
@@ -25,6 +26,12 @@ OvdReader::OvdReader(const boost::filesystem::path& folder, bool recalibratedSta
 }
 
 OvdReader::~OvdReader() = default;
+
+std::uint64_t OvdReader::readScanRange(std::int64_t frame, std::uint32_t scanBegin,
+                                       std::uint32_t scanEnd, NormalizationType normalization,
+                                       void* out, std::uint64_t length) {
+    return scanLayout_->read(*this, frame, scanBegin, scanEnd, normalization, out, length);
+}
 
 const std::vector<std::uint8_t>& OvdReader::getDecompressedScanData(std::int64_t frame,
                                                                     std::uint32_t scan,

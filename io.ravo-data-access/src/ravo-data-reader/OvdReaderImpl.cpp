@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "qorv/cppsqlite/cppsqlite_tools.hpp"
 #include "qorv/diag/Raise.hpp"
@@ -94,9 +93,9 @@ OvdReaderImpl::SchemaVersions OvdReaderImpl::readSchemaVersions(CppSQLite3DB& db
     schema.major = intMetadatum(db, "SchemaVersionMajor");
     schema.minor = intMetadatum(db, "SchemaVersionMinor");
     if (schema.major > static_cast<std::int32_t>(kNewestSchemaVersion)) {
-        QORV_RAISE_TRACED(std::runtime_error(
-            (boost::format("OVD schema version %d.%d not supported.") % schema.major % schema.minor)
-                .str()));
+        QORV_RAISE_TRACED(std::runtime_error("OVD schema version " + std::to_string(schema.major) +
+                                             "." + std::to_string(schema.minor) +
+                                             " not supported."));
     }
     return schema;
 }

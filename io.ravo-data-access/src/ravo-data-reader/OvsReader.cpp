@@ -7,10 +7,9 @@
 namespace qorv::io::ravo {
 
 OvsReader::OvsReader(const boost::filesystem::path& folder, bool recalibratedStateRequested)
-    : SqliteReaderBase(folder, recalibratedStateRequested, false) {
-    compressionType_ = impl_->compressionType();
-    if (compressionType_ != CompressionType::SpectrumZstd) {
-        raiseUnsupportedCompressionType(static_cast<int>(compressionType_));
+    : AcquisitionReader(folder, recalibratedStateRequested, false) {
+    if (compressionType() != CompressionType::SpectrumZstd) {
+        raiseUnsupportedCompressionType(static_cast<int>(compressionType()));
     }
     setNumBins(qorv::cppsqlite::simpleCheckedQuery<unsigned int>(
         *getDb(), globalMetadatumQuery("DigitizerNumSamples")));

@@ -1,4 +1,4 @@
-#include "qorv/io/ravo/detail/ScanRangeLayout.hpp"
+#include "ScanRangeLayout.hpp"
 
 #include <cstring>
 #include <stdexcept>

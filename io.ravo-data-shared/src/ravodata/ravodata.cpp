@@ -9,14 +9,13 @@
 #include "detail/OpenSupport.hpp"
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/OvdReader.hpp"
-#include "qorv/io/ravo/detail/ScanRangeLayout.hpp"
 #include "qorv/logging/LogRecord.hpp"
 
 namespace {
 
 using qorv::io::ravo::NormalizationType;
+using qorv::ravodata::detail::callInstance;
 using qorv::ravodata::detail::FrameFamily;
-using qorv::ravodata::detail::guarded;
 
 class Instance {
   public:
@@ -30,16 +29,13 @@ class Instance {
             QORV_RAISE_LOCATED(std::invalid_argument("scan_end must be > scan_begin"));
         }
         qorv::ravodata::detail::checkBuffer(buffer, length, "buffer");
-        // The layout keeps the result below 2^30 values, so the byte count fits.
+        // The reader keeps the result below 2^30 values, so the byte count fits.
         return static_cast<std::uint32_t>(
-            layout_.read(reader, frame, scanBegin, scanEnd, normalization, buffer, length));
+            reader.readScanRange(frame, scanBegin, scanEnd, normalization, buffer, length));
     }
 
     qorv::logging::Logger logger;
     qorv::io::ravo::OvdReader reader;
-
-  private:
-    qorv::io::ravo::detail::ScanRangeLayout layout_;
 };
 
 qorv::ravodata::detail::InstanceRegistry<Instance>& instances() {
@@ -50,10 +46,10 @@ qorv::ravodata::detail::InstanceRegistry<Instance>& instances() {
 std::uint32_t readScans(std::uint64_t handle, std::int64_t frame, std::uint32_t scanBegin,
                         std::uint32_t scanEnd, void* buffer, std::uint32_t length,
                         NormalizationType normalization) {
-    return guarded<FrameFamily>(std::uint32_t{0}, [&] {
-        return instances().get(handle).readScans(frame, scanBegin, scanEnd, buffer, length,
-                                                 normalization);
-    });
+    return callInstance<FrameFamily>(
+        instances(), handle, std::uint32_t{0}, [&](Instance& instance) {
+            return instance.readScans(frame, scanBegin, scanEnd, buffer, length, normalization);
+        });
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ inline constexpr std::uint64_t kMaxScanLayoutValues = std::uint64_t{1} << 30;
 // The decoded scans of a range laid out as the exported reading returns them: one peak count per
 // scan, then per scan its indices followed by its intensities, all 32-bit values in the machine's
 // byte order. The work buffers stay with the object, so a repeated read allocates nothing once
-// they have grown. One thread at a time, like its reader.
+// they have grown. One thread at a time, like its reader, which holds it for readScanRange.
 class ScanRangeLayout {
   public:
     // Decodes scans [scanBegin, scanEnd) of `frame` (scanBegin < scanEnd) and returns the size of

@@ -1,4 +1,4 @@
-#include "qorv/io/ravo/detail/SqliteReaderBase.hpp"
+#include "qorv/io/ravo/AcquisitionReader.hpp"
 
 #include <limits>
 
@@ -6,24 +6,24 @@
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 
-namespace qorv::io::ravo::detail {
+namespace qorv::io::ravo {
 
-SqliteReaderBase::SqliteReaderBase(const boost::filesystem::path& folder,
-                                   bool recalibratedStateRequested, bool isOvd)
+AcquisitionReader::AcquisitionReader(const boost::filesystem::path& folder,
+                                     bool recalibratedStateRequested, bool isOvd)
     : impl_(std::make_unique<OvdReaderImpl>(folder, recalibratedStateRequested, isOvd)),
-      logger_(qorv::logging::Logger::getLogger("qorv.io.ravo.OvdReader")) {}
+      compressionType_(impl_->compressionType()) {}
 
-SqliteReaderBase::~SqliteReaderBase() = default;
+AcquisitionReader::~AcquisitionReader() = default;
 
-std::shared_ptr<CppSQLite3DB> SqliteReaderBase::getDb() const {
+std::shared_ptr<CppSQLite3DB> AcquisitionReader::getDb() const {
     return impl_->getDb();
 }
 
-bool SqliteReaderBase::hasRecalibratedState() const {
+bool AcquisitionReader::hasRecalibratedState() const {
     return impl_->hasRecalibratedState();
 }
 
-void SqliteReaderBase::setNumBins(std::int64_t numBins) {
+void AcquisitionReader::setNumBins(std::int64_t numBins) {
     // Computed in 64 bits: a product that wraps around in 32 bits is as unreasonable as 0.
     if (numBins <= 0 || numBins > std::numeric_limits<std::uint32_t>::max()) {
         QORV_RAISE_TRACED(qorv::io::calibration::CorruptDataError(
@@ -32,4 +32,4 @@ void SqliteReaderBase::setNumBins(std::int64_t numBins) {
     numBins_ = static_cast<std::uint32_t>(numBins);
 }
 
-}  // namespace qorv::io::ravo::detail
+}  // namespace qorv::io::ravo
