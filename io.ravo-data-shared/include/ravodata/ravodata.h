@@ -23,9 +23,7 @@
 #ifndef RAVODATA_RAVODATA_H
 #define RAVODATA_RAVODATA_H
 
-#define RAVODATA_VERSION_MAJOR 0
-#define RAVODATA_VERSION_MINOR 1
-#define RAVODATA_VERSION_PATCH 0
+#include "ravodata/ravodata_version.h"
 
 #if defined(RAVODATA_BUILDING_LIBRARY)
 #define RAVODATA_EXPORT __attribute__((visibility("default")))

@@ -4,9 +4,9 @@
 
 namespace qorv::io::algorithms {
 
-MzTrafoLookup readerMzTrafo(ravo::OvdReader& /*reader*/) {
-    // PLACEHOLDER: becomes reader.getMzTrafo(frame, false) once the reader reads calibrations.
-    return [](std::int64_t /*frame*/) { return qorv::calibration::ICalibrationTransformatorPtr(); };
+MzTrafoLookup readerMzTrafo(ravo::OvdReader& reader) {
+    // The frame's own calibration, also under a recalibration state.
+    return [&reader](std::int64_t frame) { return reader.getMzTrafo(frame, false); };
 }
 
 }  // namespace qorv::io::algorithms

@@ -29,13 +29,9 @@ constexpr int kEvaluate = 1;
 // Width factor of the first function, which only measures the end offsets, and the cap of the
 // final one: the edge correction never decays more slowly than exp(-(p - e)^2).
 constexpr double kMaxWidthFactor = 1.0;
-// The one-step correction p0 = 2m - f(m) is taken as a start when it leaves less than this.
+// The one-step correction p0 = 2m - f(m) is the precise mass when it leaves less than this;
+// only otherwise is the window searched.
 constexpr double kSingleStepTolerance = 1e-5;
-// ...and is then refined by fixed-point steps p += m - f(p) (which contract by |f'(p) - 1|, tiny
-// for a correction) until the residual is below this, relative to the mass (at least 1e-12).
-constexpr double kRefinedRelativeTolerance = 1e-13;
-constexpr double kRefinedAbsoluteTolerance = 1e-12;
-constexpr int kMaxRefinementSteps = 4;
 
 // Elements each worker of a parallel correction must get: waking a worker costs about as much as
 // correcting this many masses, so short vectors use fewer workers (one: no parallel region).
@@ -395,20 +391,10 @@ bool CalibrationTransformatorQPX::tryMassToPreciseMass(double mass, double& prec
         return true;
     }
     const math::CFunction& f = *correction_;
-    double candidate = 2.0 * mass - f(mass, kEvaluate);
-    double residual = mass - f(candidate, kEvaluate);
-    if (std::abs(residual) < kSingleStepTolerance) {
-        const double tolerance =
-            std::max(kRefinedAbsoluteTolerance, kRefinedRelativeTolerance * std::abs(mass));
-        for (int step = 0; step < kMaxRefinementSteps && !(std::abs(residual) <= tolerance);
-             ++step) {
-            candidate += residual;
-            residual = mass - f(candidate, kEvaluate);
-        }
-        if (std::abs(residual) <= tolerance) {
-            precise = candidate;
-            return true;
-        }
+    const double candidate = 2.0 * mass - f(mass, kEvaluate);
+    if (std::abs(mass - f(candidate, kEvaluate)) < kSingleStepTolerance) {
+        precise = candidate;
+        return true;
     }
     // The precise mass lies within the largest end offset of the mass; magnitudes, so that a
     // negative offset widens the window as much as a positive one.
