@@ -9,6 +9,7 @@
 
 #include "SpectraReaderFixture.hpp"
 #include "qorv/algorithm/process-frames/SumPeakFinder.hpp"
+#include "qorv/calibration/Utilities/TofTransformatorInfo.hpp"
 #include "qorv/io/algorithms/KorixMsmsSpectraReader.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 #include "qorv/test/ErrorText.hpp"
@@ -186,6 +187,61 @@ TEST_F(KorixReaderErrors, SummedIntensitiesSaturateAtTheInt32Range) {
     ASSERT_EQ(centroids.all.size(), 1u);
     ASSERT_EQ(centroids.all[0].sums.size(), 1u);
     EXPECT_EQ(centroids.all[0].sums[0], 2.0F * static_cast<float>(std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+}  // namespace qorv::io::algorithms::testing
+
+namespace qorv::io::algorithms::testing {
+namespace {
+
+// Through the acquisition reader's own calibrations: parent frame 1 has MzCalibration row 1,
+// fragment frame 10 row 2; the peaks and their m/z follow the parent's.
+class KorixReaderCalibrations : public SpectraReaderTest {
+  protected:
+    void SetUp() override {
+        acquisition.frames = {patternFrame(1, 4, 500), patternFrame(10, 4, 30000)};
+        acquisition.frames[1].calibration.mzCalibration = 2;
+        qorv::test::TestMzCalibration fragmentRow;
+        fragmentRow.id = 2;
+        fragmentRow.coefficients = {313.5, 150000.0, 0.0, 0.0, 0.0};
+        acquisition.calibrations.mz.push_back(fragmentRow);
+        acquisition.precursors = {{7, 1, 0.0}};
+        acquisition.msmsWindows = {{7, 10, 0, 4}};
+    }
+};
+
+TEST_F(KorixReaderCalibrations, PeaksAreConvertedWithTheParentFramesCalibration) {
+    qorv::io::ravo::OvdReader& ovd = open();
+    Deliveries deliveries;
+    KorixMsmsSpectraReader(ovd, {7}, kWidthParameter)
+        .readCentroidedSpectra(deliveries.centroided());
+    ASSERT_EQ(deliveries.all.size(), 1u);
+
+    const auto parent = ovd.getMzTrafo(1, false);
+    const qorv::calibration::TofTransformatorInfo info(parent);
+    qorv::algorithm::WidthTable widths(info.c0(), info.timeDelay(), info.timeBase(),
+                                       kWidthParameter);
+    std::vector<double> positions;
+    std::vector<float> heights, sums;
+    qorv::algorithm::findSumPeaks(widths, expectedProfile({&frame(10)}, 0, 4), 0,
+                                  {&positions, &heights, &sums, 0.0F});
+    ASSERT_FALSE(positions.empty());
+    std::vector<double> mz;
+    parent->DIndexToMass(positions, mz);
+    EXPECT_EQ(deliveries.all[0].mz, mz);
+    EXPECT_EQ(deliveries.all[0].sums, sums);
+
+    std::vector<double> fragmentMz;
+    ovd.getMzTrafo(10, false)->DIndexToMass(positions, fragmentMz);
+    EXPECT_NE(deliveries.all[0].mz, fragmentMz);
+}
+
+TEST_F(KorixReaderCalibrations, ParentWithoutCalibrationRowIsNoTrafoAvailable) {
+    acquisition.frames[0].calibration.mzCalibration = 99;
+    EXPECT_EQ(errorText<std::runtime_error>(
+                  [&] { KorixMsmsSpectraReader(open(), {7}, kWidthParameter); }),
+              "No m/z trafo available.");
 }
 
 }  // namespace
