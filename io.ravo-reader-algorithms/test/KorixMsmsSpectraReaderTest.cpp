@@ -246,3 +246,30 @@ TEST_F(KorixReaderCalibrations, ParentWithoutCalibrationRowIsNoTrafoAvailable) {
 
 }  // namespace
 }  // namespace qorv::io::algorithms::testing
+
+namespace qorv::io::algorithms::testing {
+namespace {
+
+class PrecursorsOfFrame : public SpectraReaderTest {
+  protected:
+    void SetUp() override {
+        acquisition.frames = {patternFrame(1, 2, 500), patternFrame(2, 2, 500)};
+        acquisition.precursors = {{5, 1, 0.0}, {3, 1, 0.0}, {8, 2, 0.0}};
+    }
+};
+
+TEST_F(PrecursorsOfFrame, AreTheRowsWithTheFrameAsParent) {
+    qorv::io::ravo::OvdReader& ovd = open();
+    EXPECT_THAT(getPrecursorIdsOfFrame(ovd, 1), ::testing::UnorderedElementsAre(3, 5));
+    EXPECT_THAT(getPrecursorIdsOfFrame(ovd, 2), ElementsAre(8));
+    EXPECT_TRUE(getPrecursorIdsOfFrame(ovd, 3).empty());
+}
+
+TEST_F(PrecursorsOfFrame, NeedThePrecursorTable) {
+    acquisition.writePrecursorTables = false;
+    EXPECT_EQ(errorText<std::runtime_error>([&] { getPrecursorIdsOfFrame(open(), 1); }),
+              "No Precursor table found. This is not a KORIX analysis");
+}
+
+}  // namespace
+}  // namespace qorv::io::algorithms::testing

@@ -53,6 +53,18 @@ std::string precursorFilter(const std::optional<std::vector<std::int64_t>>& ids,
     return filter + ")";
 }
 
+constexpr const char* kLoggerName = "qorv.io.algorithms.KorixMsmsSpectraReader";
+
+// std::runtime_error (plain) without the Precursors table, logged at ERROR.
+void requirePrecursorTable(ravo::OvdReader& reader, const qorv::logging::Logger& logger) {
+    const bool hasPrecursors = qorv::cppsqlite::simpleCheckedQuery<bool>(
+        *reader.getDb(), "SELECT COUNT(*) FROM sqlite_master WHERE name='Precursors'");
+    if (!hasPrecursors) {
+        QORV_LOG(logger, ERROR) << "No Precursor table found. This is not a KORIX analysis.";
+        throw std::runtime_error("No Precursor table found. This is not a KORIX analysis");
+    }
+}
+
 std::uint32_t scanNumber(std::int64_t value, std::int64_t precursor) {
     if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) {
         QORV_RAISE_TRACED(CorruptDataError("Invalid data, scan number " + std::to_string(value) +
@@ -73,17 +85,12 @@ KorixMsmsSpectraReader::KorixMsmsSpectraReader(ravo::OvdReader& reader,
 KorixMsmsSpectraReader::KorixMsmsSpectraReader(ravo::OvdReader& reader,
                                                std::vector<std::int64_t> precursorIds,
                                                double widthParameter, MzTrafoLookup mzTrafoOf)
-    : logger_(qorv::logging::Logger::getLogger("qorv.io.algorithms.KorixMsmsSpectraReader")),
+    : logger_(qorv::logging::Logger::getLogger(kLoggerName)),
       reader_(reader),
       precursorIds_(std::move(precursorIds)),
       widthParameter_(widthParameter),
       mzTrafoOf_(std::move(mzTrafoOf)) {
-    const bool hasPrecursors = qorv::cppsqlite::simpleCheckedQuery<bool>(
-        *reader_.getDb(), "SELECT COUNT(*) FROM sqlite_master WHERE name='Precursors'");
-    if (!hasPrecursors) {
-        QORV_LOG(logger_, ERROR) << "No Precursor table found. This is not a KORIX analysis.";
-        throw std::runtime_error("No Precursor table found. This is not a KORIX analysis");
-    }
+    requirePrecursorTable(reader_, logger_);
     preparePrecursors(std::nullopt);
 }
 
@@ -155,6 +162,17 @@ void KorixMsmsSpectraReader::readSpectra(CentroidedSpectrumCallback centroided,
                                          ProfileSpectrumCallback profile) {
     RavoSpectraReader(reader_, tables_, widthParameter_)
         .extractSpectra(std::move(centroided), std::move(profile));
+}
+
+std::vector<std::int64_t> getPrecursorIdsOfFrame(ravo::OvdReader& reader, std::int64_t frame) {
+    requirePrecursorTable(reader, qorv::logging::Logger::getLogger(kLoggerName));
+    std::vector<std::int64_t> ids;
+    CppSQLite3Query rows = reader.getDb()->execQuery("SELECT Id FROM Precursors WHERE Parent = " +
+                                                     std::to_string(frame));
+    for (; !rows.eof(); rows.nextRow()) {
+        ids.push_back(rows.getInt64Field(0, 0));
+    }
+    return ids;
 }
 
 }  // namespace qorv::io::algorithms

@@ -60,4 +60,8 @@ class KorixMsmsSpectraReader {
     SpectraTables tables_;
 };
 
+// The ids of the precursors selected in `frame` ("SELECT Id FROM Precursors WHERE Parent = "),
+// in the order of the result. The Precursors table is checked first, with the reader's error.
+std::vector<std::int64_t> getPrecursorIdsOfFrame(ravo::OvdReader& reader, std::int64_t frame);
+
 }  // namespace qorv::io::algorithms
