@@ -1,6 +1,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "ErrorKinds.hpp"
 #include "ModelFixtures.hpp"
 #include "qorv/calibration/Constants/CreateConstants.hpp"
+#include "qorv/calibration/Functors/BatchTransformation.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTravine.hpp"
 #include "qorv/calibration/Transformation/MeasurementModeInfo.hpp"
 #include "qorv/sys/ThreadCount.hpp"
@@ -86,12 +88,14 @@ class WorkerCount {
     ~WorkerCount() { sys::setThreadCount(0); }
 };
 
-// Enough masses for several workers.
+// Enough masses for four workers of the batches' grain.
 std::vector<double> manyMasses() {
     std::vector<double> masses;
-    for (int copy = 0; copy < 20; ++copy) {
+    const auto copies =
+        4 * Functors::kBatchGrain / static_cast<std::int64_t>(inversionMasses().size()) + 1;
+    for (std::int64_t copy = 0; copy < copies; ++copy) {
         for (const double mass : inversionMasses()) {
-            masses.push_back(mass + 1e-3 * copy);
+            masses.push_back(mass + 1e-3 * static_cast<double>(copy));
         }
     }
     return masses;
@@ -215,8 +219,9 @@ TEST(QPXDecorator, ParallelBatchReportsFailureAndConvertsTheOtherElements) {
     const WorkerCount workers(4);
     // Outside the range the bump's correction is zero: those masses convert.
     std::vector<double> many;
-    for (int i = 0; i < 2000; ++i) {
-        many.push_back(i % 97 == 0 ? 1571.0 : (i % 2 == 0 ? 20.0 : 3500.0) + 1e-3 * i);
+    for (std::int64_t i = 0; i < 4 * Functors::kBatchGrain; ++i) {
+        many.push_back(i % 97 == 0 ? 1571.0
+                                   : (i % 2 == 0 ? 20.0 : 3500.0) + 1e-3 * static_cast<double>(i));
     }
     std::vector<double> corrected;
     EXPECT_THROW(qpx->MassesToPreciseMasses(many, corrected), std::logic_error);
