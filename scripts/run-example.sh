@@ -12,8 +12,12 @@ cmake --build "$build" -j "${QORV_JOBS:-$(nproc)}" \
   --target ravodata ravodata-make-sample ravodata-example-host >/dev/null
 
 sample="$root/sample-data"
-if [ ! -f "$sample/frames/analysis.ovd" ] || [ ! -f "$sample/spectra/analysis.ovs" ]; then
+# The sample's version: a sample written by an older writer (without precursors) is rewritten.
+sample_version=2
+if [ ! -f "$sample/frames/analysis.ovd" ] || [ ! -f "$sample/spectra/analysis.ovs" ] ||
+   [ "$(cat "$sample/version" 2>/dev/null)" != "$sample_version" ]; then
   "$build/examples/ravodata-make-sample" "$sample"
+  echo "$sample_version" >"$sample/version"
 fi
 "$build/examples/ravodata-example-host" "$build/io.ravo-data-shared/libravodata.so" \
   "$sample/frames" "$sample/spectra"
