@@ -7,7 +7,11 @@
 // The in-place forms restore their input before each pass (one copy, in the scalar loop too).
 // The QPX-corrected time-of-flight calibration has no scalar loop of its own: its reference is
 // the TOFQuadratic rows, the same conversions without the correction (one inversion of the
-// correction per mass from an index, one evaluation per index from a mass).
+// correction per mass from an index, one evaluation per index from a mass). The VOLB and PSD
+// fragment-ion calibrations are measured against the same rows: VOLB replaces the mass
+// function of the time-of-flight model by its polynomial (and inverts it numerically), PSD
+// evaluates its polynomial on top of the model's masses (and inverts it by Newton steps, one
+// mass after the other).
 // Parallel figures need a machine that is otherwise idle: with other work on the processors, a
 // parallel loop waits for its slowest worker.
 
@@ -26,7 +30,10 @@
 #include "qorv/calibration/ICalibrationConstantsFunctionalTOF1.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctionalTOF2.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
+#include "qorv/calibration/Transformation/CalibrationPolynomialPSDFAST.hpp"
 #include "qorv/calibration/Transformation/CalibrationPolynomialQPX.hpp"
+#include "qorv/calibration/Transformation/CalibrationPolynomialVOLB1.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorPSD.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorQPX.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Cubic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Linear.hpp"
@@ -34,6 +41,7 @@
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFLinear.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFQuadratic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTravine.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorVOLB1.hpp"
 #include "qorv/sys/ThreadCount.hpp"
 
 namespace {
@@ -134,6 +142,33 @@ struct QPXTOFQuadratic {
         return boost::make_shared<CalibrationTransformatorQPX>(
             TOFQuadratic::make(), boost::make_shared<CalibrationPolynomialQPX>(
                                       coefficients, 2e-3, -1e-10, 100.0, 3000.0));
+    }
+};
+
+// VOLB over the TOF linear model's raw times: mass = c4 (raw - c0)^2 with c4 = c1 / 1e12, the
+// linear model's own masses, over the whole raw range of the 400 000 bins.
+struct VOLBTOF {
+    static auto make() {
+        const auto polynomial = boost::make_shared<CalibrationPolynomialVOLB1>();
+        polynomial->SetVolbCoefficients({0.0, 0.0, 0.0, 0.0, kC1 / 1e12});
+        polynomial->SetCalibrationParentMass(500.0);
+        polynomial->SetParentMass(500.0);
+        polynomial->SetMinCalibTime(0.0);
+        polynomial->SetMaxCalibTime(kTimeDelay + kTimeBase * static_cast<double>(kBins));
+        polynomial->SetMinIndex(0);
+        polynomial->SetMaxIndex(static_cast<std::int32_t>(kBins));
+        polynomial->SetCorrectionTime(kC0);
+        return boost::make_shared<CalibrationTransformatorVOLB1>(polynomial, TOFLinear::make());
+    }
+};
+
+// PSD over the TOF quadratic model: M(x) = 0.01 + 0.001 sqrt(x) + x over the masses of all bins.
+struct PSDTOFQuadratic {
+    static auto make() {
+        const auto polynomial = boost::make_shared<CalibrationPolynomialPSDFAST>(
+            std::vector<double>{0.01, 0.001, 1.0}, std::vector<double>{0.0, 0.0, 0.0}, 0.0, 1.0,
+            500.0, 500.0, 0.0, static_cast<double>(kBins));
+        return boost::make_shared<CalibrationTransformatorPSD>(TOFQuadratic::make(), polynomial);
     }
 };
 
@@ -258,6 +293,10 @@ QORV_CONVERSION_BENCHMARKS(TravineLinear, IndexToMass);
 QORV_CONVERSION_BENCHMARKS(TravineLinear, MassToIndex);
 QORV_LIBRARY_BENCHMARKS(QPXTOFQuadratic, IndexToMass);
 QORV_LIBRARY_BENCHMARKS(QPXTOFQuadratic, MassToIndex);
+QORV_LIBRARY_BENCHMARKS(VOLBTOF, IndexToMass);
+QORV_LIBRARY_BENCHMARKS(VOLBTOF, MassToIndex);
+QORV_LIBRARY_BENCHMARKS(PSDTOFQuadratic, IndexToMass);
+QORV_LIBRARY_BENCHMARKS(PSDTOFQuadratic, MassToIndex);
 
 }  // namespace
 
