@@ -17,8 +17,9 @@
 #include <zstd.h>
 #include <boost/filesystem/operations.hpp>
 
-#include "qorv/testing/AcquisitionWriter.hpp"
-#include "qorv/testing/RandomFrames.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
+#include "qorv/test/BlockEncoding.hpp"
+#include "qorv/test/RandomFrames.hpp"
 #include "ravodata/ravodata.h"
 
 namespace {
@@ -59,8 +60,8 @@ struct Fixture {
 
     Fixture() {
         std::mt19937 rng(3);
-        qorv::testing::FrameAcquisition acq;
-        qorv::testing::RandomScanOptions options;
+        qorv::test::FrameAcquisition acq;
+        qorv::test::RandomScanOptions options;
         options.numScans = kScans;
         options.maxPeaksPerScan = 400;
         options.maxIndex = 400000;
@@ -68,16 +69,16 @@ struct Fixture {
         options.strictlyAscending = false;
         options.emptyScanShare = 0.1;
         for (int id = 1; id <= kFrames; ++id) {
-            qorv::testing::TestFrame frame;
+            qorv::test::TestFrame frame;
             frame.id = id;
-            frame.scans = qorv::testing::randomScans(rng, options);
-            const auto block = qorv::testing::encodeType2Block(frame.scans);
+            frame.scans = qorv::test::randomScans(rng, options);
+            const auto block = qorv::test::encodeType2Block(frame.scans);
             compressed.emplace_back(block.begin() + 8, block.end());
             contentSizes.push_back(
                 ZSTD_getFrameContentSize(compressed.back().data(), compressed.back().size()));
             acq.frames.push_back(frame);
         }
-        qorv::testing::writeFrameAcquisition(folder, acq);
+        qorv::test::writeFrameAcquisition(folder, acq);
         library = dlopen(RAVODATA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         open = reinterpret_cast<decltype(&ravo_open)>(dlsym(library, "ravo_open"));
         read = reinterpret_cast<decltype(&ravo_read_scans_internal)>(

@@ -6,8 +6,8 @@
 #include <exception>
 #include <random>
 
-#include "qorv/testing/AcquisitionWriter.hpp"
-#include "qorv/testing/RandomFrames.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
+#include "qorv/test/RandomFrames.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -18,26 +18,26 @@ int main(int argc, char** argv) {
         const boost::filesystem::path folder(argv[1]);
         std::mt19937 rng(2024);
 
-        qorv::testing::FrameAcquisition frames;
-        qorv::testing::RandomScanOptions options;
+        qorv::test::FrameAcquisition frames;
+        qorv::test::RandomScanOptions options;
         options.numScans = 400;
         options.maxPeaksPerScan = 60;
         options.maxIndex = 400000;
         options.maxIntensity = 250;
         options.strictlyAscending = false;
         for (std::int64_t id = 1; id <= 10; ++id) {
-            qorv::testing::TestFrame frame;
+            qorv::test::TestFrame frame;
             frame.id = id;
-            frame.scans = qorv::testing::randomScans(rng, options);
+            frame.scans = qorv::test::randomScans(rng, options);
             frame.accumulationTime = 100.0 + 5.0 * static_cast<double>(id);
             frame.rampTime = 100.0;
             frames.frames.push_back(frame);
         }
-        qorv::testing::writeFrameAcquisition(folder / "frames", frames);
+        qorv::test::writeFrameAcquisition(folder / "frames", frames);
 
-        qorv::testing::SpectrumAcquisition spectra;
+        qorv::test::SpectrumAcquisition spectra;
         for (std::int64_t id = 1; id <= 5; ++id) {
-            qorv::testing::TestSpectrum spectrum;
+            qorv::test::TestSpectrum spectrum;
             spectrum.id = id;
             for (int i = 0; i < 40; ++i) {
                 spectrum.positions.push_back(1000.0 * i + 0.25 * static_cast<double>(id));
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
             }
             spectra.spectra.push_back(spectrum);
         }
-        qorv::testing::writeSpectrumAcquisition(folder / "spectra", spectra);
+        qorv::test::writeSpectrumAcquisition(folder / "spectra", spectra);
         std::printf("sample acquisitions written to %s\n", folder.string().c_str());
         return 0;
     } catch (const std::exception& e) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ErrorText.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
@@ -15,8 +14,10 @@
 #include "qorv/io/ravo/detail/decompression/OvsSpectraReader.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
-#include "qorv/testing/AcquisitionWriter.hpp"
-#include "qorv/testing/RandomFrames.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
+#include "qorv/test/BlockEncoding.hpp"
+#include "qorv/test/ErrorText.hpp"
+#include "qorv/test/RandomFrames.hpp"
 
 #include <zstd.h>
 
@@ -27,9 +28,9 @@ using qorv::io::ravo::CorruptScanDataError;
 using qorv::io::ravo::OvdFrameReader;
 using qorv::io::ravo::OvdReaderCache;
 using qorv::io::ravo::OvsSpectraReader;
-using qorv::testing::messageOf;
-using qorv::testing::Peak;
-using qorv::testing::ScanPeaks;
+using qorv::test::errorText;
+using qorv::test::Peak;
+using qorv::test::ScanPeaks;
 using Bytes = std::vector<std::uint8_t>;
 
 // A block file in memory: a few leading bytes, then the blocks.
@@ -67,12 +68,12 @@ ScanPeaks type2Scan(const OvdFrameReader& reader, std::uint32_t scan) {
 
 TEST(OvdFrameReader, RandomFramesRoundTripAndStayLoaded) {
     std::mt19937 rng(11);
-    qorv::testing::RandomScanOptions options;
+    qorv::test::RandomScanOptions options;
     options.strictlyAscending = false;
-    const auto first = qorv::testing::randomScans(rng, options);
-    const auto second = qorv::testing::randomScans(rng, options);
+    const auto first = qorv::test::randomScans(rng, options);
+    const auto second = qorv::test::randomScans(rng, options);
     const BlockFile file(
-        {qorv::testing::encodeType2Block(first), qorv::testing::encodeType2Block(second)});
+        {qorv::test::encodeType2Block(first), qorv::test::encodeType2Block(second)});
     auto stream = file.stream();
     OvdFrameReader reader;
     for (int pass = 0; pass < 2; ++pass) {
@@ -92,29 +93,29 @@ TEST(OvdFrameReader, RandomFramesRoundTripAndStayLoaded) {
 }
 
 TEST(OvdFrameReader, HeaderOnlyAndMissingBlocks) {
-    const BlockFile file({qorv::testing::encodeType2HeaderOnlyBlock(5)});
+    const BlockFile file({qorv::test::encodeType2HeaderOnlyBlock(5)});
     auto stream = file.stream();
     OvdFrameReader reader;
     reader.fill(stream, 1, file.offsets[0]);
     for (std::uint32_t s = 0; s < 5; ++s) {
         EXPECT_TRUE(type2Scan(reader, s).empty());
     }
-    EXPECT_EQ(messageOf([&] { type2Scan(reader, 5); }), "Scan number [5] out of range.");
+    EXPECT_EQ(errorText([&] { type2Scan(reader, 5); }), "Scan number [5] out of range.");
     reader.fill(stream, 2, -1);
-    EXPECT_EQ(messageOf([&] { type2Scan(reader, 0); }), "Scan number [0] out of range.");
+    EXPECT_EQ(errorText([&] { type2Scan(reader, 0); }), "Scan number [0] out of range.");
 }
 
 TEST(OvdFrameReader, CorruptBlocksFailWithTheirTextAndLeaveNothingLoaded) {
-    const Bytes good = qorv::testing::encodeType2Block({{{1, 2}}, {{3, 4}}});
+    const Bytes good = qorv::test::encodeType2Block({{{1, 2}}, {{3, 4}}});
     Bytes tooSmall = good;
     putWord(tooSmall, 0, 7);
     Bytes tooLarge = good;
     putWord(tooLarge, 0, 0x40000001);
     Bytes manyScans = good;
     putWord(manyScans, 4, 1000);  // more scans than values
-    const Bytes unknownSize = qorv::testing::encodeType2Block({{{1, 2}}}, false);
+    const Bytes unknownSize = qorv::test::encodeType2Block({{{1, 2}}}, false);
     // A scan table whose second count runs past the end of the values.
-    const Bytes badTable = qorv::testing::encodeType2BlockOfValues({2, 1000, 1, 5}, 2);
+    const Bytes badTable = qorv::test::encodeType2BlockOfValues({2, 1000, 1, 5}, 2);
     struct Case {
         const Bytes& block;
         std::string text;
@@ -133,9 +134,9 @@ TEST(OvdFrameReader, CorruptBlocksFailWithTheirTextAndLeaveNothingLoaded) {
         const BlockFile file({c.block, good});
         auto stream = file.stream();
         OvdFrameReader reader;
-        EXPECT_EQ(messageOf([&] { reader.fill(stream, 4, file.offsets[0]); }), prefix + c.text);
+        EXPECT_EQ(errorText([&] { reader.fill(stream, 4, file.offsets[0]); }), prefix + c.text);
         EXPECT_EQ(reader.loadedOffset(), -2);
-        EXPECT_EQ(messageOf([&] { type2Scan(reader, 0); }), "Scan number [0] out of range.");
+        EXPECT_EQ(errorText([&] { type2Scan(reader, 0); }), "Scan number [0] out of range.");
         reader.fill(stream, 5, file.offsets[1]);
         EXPECT_EQ(type2Scan(reader, 1), (ScanPeaks{{3, 4}}));
     }
@@ -145,7 +146,7 @@ TEST(OvdFrameReader, CorruptBlocksFailWithTheirTextAndLeaveNothingLoaded) {
         auto stream = file.stream();
         OvdFrameReader reader;
         EXPECT_EQ(
-            messageOf([&] { reader.fill(stream, 4, file.offsets[0]); }),
+            errorText([&] { reader.fill(stream, 4, file.offsets[0]); }),
             prefix + (cut == 6 ? "Error reading binary header." : "Error reading frame data."));
     }
 }
@@ -170,8 +171,8 @@ ScanPeaks type1Scan(const OvdReaderCache& cache, std::uint32_t scan) {
 
 TEST(OvdReaderCache, RandomFramesRoundTripByRangeAndByScan) {
     std::mt19937 rng(12);
-    const auto scans = qorv::testing::randomScans(rng, {});
-    const BlockFile file({qorv::testing::encodeType1Block(scans)});
+    const auto scans = qorv::test::randomScans(rng, {});
+    const BlockFile file({qorv::test::encodeType1Block(scans)});
     auto stream = file.stream();
     OvdReaderCache cache;
     cache.fill(stream, 1, file.offsets[0], 0, static_cast<std::uint32_t>(scans.size()));
@@ -182,9 +183,9 @@ TEST(OvdReaderCache, RandomFramesRoundTripByRangeAndByScan) {
         cache.fill(stream, 1, file.offsets[0], s);
         EXPECT_EQ(type1Scan(cache, s), scans[s]) << s;
     }
-    EXPECT_EQ(messageOf([&] { cache.fill(stream, 1, file.offsets[0], 20); }),
+    EXPECT_EQ(errorText([&] { cache.fill(stream, 1, file.offsets[0], 20); }),
               "Scan number out of range.");
-    EXPECT_EQ(messageOf([&] { cache.fill(stream, 1, file.offsets[0], 3, 2); }),
+    EXPECT_EQ(errorText([&] { cache.fill(stream, 1, file.offsets[0], 3, 2); }),
               "scan_end must be >= scan_begin.");
 }
 
@@ -202,7 +203,7 @@ TEST(OvdReaderCache, ScanCountAndSizeLimits) {
         const BlockFile bad({block});
         auto badStream = bad.stream();
         OvdReaderCache fresh;
-        EXPECT_EQ(messageOf([&] { fresh.fill(badStream, 2, bad.offsets[0], 0); }),
+        EXPECT_EQ(errorText([&] { fresh.fill(badStream, 2, bad.offsets[0], 0); }),
                   "CorruptFrameDataError for FrameId=2: Maximum number of scans exceeded.");
     }
     for (const std::uint32_t size : {65536u, 65537u}) {
@@ -213,9 +214,9 @@ TEST(OvdReaderCache, ScanCountAndSizeLimits) {
         OvdReaderCache cache;
         cache.fill(stream, 1, file.offsets[0], 0, 1);  // a hinted range may be larger
         EXPECT_EQ(cache.get(0).second, size);
-        const std::string single = messageOf([&] { cache.fill(stream, 1, file.offsets[0], 0); });
+        const std::string single = errorText([&] { cache.fill(stream, 1, file.offsets[0], 0); });
         EXPECT_EQ(single, size == 65536u
-                              ? "<no exception>"
+                              ? qorv::test::kNoError
                               : "CorruptScanDataError for FrameId=1, Scan=0: Compressed scan size "
                                 "too large.");
     }
@@ -228,31 +229,31 @@ TEST(OvdReaderCache, DescendingOffsetsAndShortFilesFail) {
     const BlockFile file({descending});
     auto stream = file.stream();
     OvdReaderCache cache;
-    EXPECT_EQ(messageOf([&] { cache.fill(stream, 3, file.offsets[0], 0, 2); }),
+    EXPECT_EQ(errorText([&] { cache.fill(stream, 3, file.offsets[0], 0, 2); }),
               "CorruptFrameDataError for FrameId=3: Error reading binary scan offsets.");
     // The failed header is not taken as loaded: a retry reads it again and fails again.
-    EXPECT_EQ(messageOf([&] { cache.fill(stream, 3, file.offsets[0], 1); }),
+    EXPECT_EQ(errorText([&] { cache.fill(stream, 3, file.offsets[0], 1); }),
               "CorruptFrameDataError for FrameId=3: Error reading binary scan offsets.");
 
     Bytes pastEnd = type1Block(1, {header, header + 5000});
     pastEnd.resize(header + 100);
     const BlockFile shortFile({pastEnd});
     auto shortStream = shortFile.stream();
-    EXPECT_EQ(messageOf([&] { cache.fill(shortStream, 3, shortFile.offsets[0], 0, 1); }),
+    EXPECT_EQ(errorText([&] { cache.fill(shortStream, 3, shortFile.offsets[0], 0, 1); }),
               "CorruptFrameDataError for FrameId=3: Error reading scan-range data.");
-    EXPECT_EQ(messageOf([&] { cache.fill(shortStream, 3, shortFile.offsets[0], 0); }),
+    EXPECT_EQ(errorText([&] { cache.fill(shortStream, 3, shortFile.offsets[0], 0); }),
               "CorruptScanDataError for FrameId=3, Scan=0: Error reading scan data.");
     EXPECT_FALSE(cache.contains(shortFile.offsets[0], 0));
     EXPECT_EQ(
-        messageOf([&] { cache.fill(shortStream, 3, -5, 0); })
+        errorText([&] { cache.fill(shortStream, 3, -5, 0); })
             .rfind("CorruptFrameDataError for FrameId=3: Can't seek to binary header. Current "
                    "position: -1. Error flags: good: 0, eof 0, fail 1, bad 0",
                    0),
         0u);
 }
 
-qorv::testing::TestSpectrum sampleSpectrum(std::size_t n) {
-    qorv::testing::TestSpectrum s;
+qorv::test::TestSpectrum sampleSpectrum(std::size_t n) {
+    qorv::test::TestSpectrum s;
     for (std::size_t i = 0; i < n; ++i) {
         s.positions.push_back(10.25 * static_cast<double>(i) + 0.5);
         s.intensities.push_back(static_cast<float>(i) * 3.5f);
@@ -265,8 +266,8 @@ qorv::testing::TestSpectrum sampleSpectrum(std::size_t n) {
 TEST(OvsSpectraReader, LineAndProfileRoundTripInEitherOrder) {
     const auto a = sampleSpectrum(7);
     const auto b = sampleSpectrum(0);
-    const BlockFile file({qorv::testing::encodeType3Block(a, true, true, true),
-                          qorv::testing::encodeType3Block(b, true, true, true)});
+    const BlockFile file({qorv::test::encodeType3Block(a, true, true, true),
+                          qorv::test::encodeType3Block(b, true, true, true)});
     auto stream = file.stream();
     OvsSpectraReader reader(true, true, true);
     std::vector<double> positions;
@@ -297,44 +298,44 @@ TEST(OvsSpectraReader, LineAndProfileRoundTripInEitherOrder) {
 TEST(OvsSpectraReader, MisuseAndCorruptBlocks) {
     using qorv::io::calibration::CorruptDataError;
     const auto a = sampleSpectrum(4);
-    const BlockFile file({qorv::testing::encodeType3Block(a, true, false, true)});
+    const BlockFile file({qorv::test::encodeType3Block(a, true, false, true)});
     auto stream = file.stream();
     std::vector<double> p;
     std::vector<float> i;
     std::vector<float> w;
     std::vector<std::uint32_t> v;
     OvsSpectraReader reader(true, false, true);
-    EXPECT_EQ(messageOf([&] { reader.getLineSpectrum(1, 4, p, i, nullptr); }),
+    EXPECT_EQ(errorText([&] { reader.getLineSpectrum(1, 4, p, i, nullptr); }),
               "Invalid call to getLineSpectrum(), line spectrum not read");
-    EXPECT_EQ(messageOf([&] { reader.getProfileSpectrum(v); }),
+    EXPECT_EQ(errorText([&] { reader.getProfileSpectrum(v); }),
               "Invalid call to getProfileSpectrum(), profile spectrum not read");
     reader.fillLineSpectrum(stream, 1, file.offsets[0]);
-    EXPECT_EQ(messageOf([&] { reader.getLineSpectrum(1, 4, p, i, &w); }),
+    EXPECT_EQ(errorText([&] { reader.getLineSpectrum(1, 4, p, i, &w); }),
               "Invalid call to getLineSpectrum(), peak width are not available");
-    EXPECT_EQ(messageOf([&] { reader.getLineSpectrum(1, 5, p, i, nullptr); }),
+    EXPECT_EQ(errorText([&] { reader.getLineSpectrum(1, 5, p, i, nullptr); }),
               "CorruptFrameDataError for FrameId=1: Line spectrum block shorter than NumPeaks "
               "implies.");
-    EXPECT_EQ(messageOf([&] { reader.getLineSpectrum(1, -1, p, i, nullptr); }),
+    EXPECT_EQ(errorText([&] { reader.getLineSpectrum(1, -1, p, i, nullptr); }),
               "CorruptFrameDataError for FrameId=1: Number of line peaks missing or negative.");
     reader.getLineSpectrum(1, 4, p, i, nullptr);
     EXPECT_EQ(p, a.positions);
 
     OvsSpectraReader none(false, false, false);
-    EXPECT_EQ(messageOf([&] { none.fillLineSpectrum(stream, 2, file.offsets[0]); }),
+    EXPECT_EQ(errorText([&] { none.fillLineSpectrum(stream, 2, file.offsets[0]); }),
               "CorruptFrameDataError for FrameId=2: No line spectra supported in this analysis.");
-    EXPECT_EQ(messageOf([&] { none.fillProfileSpectrum(stream, 2, file.offsets[0]); }),
+    EXPECT_EQ(errorText([&] { none.fillProfileSpectrum(stream, 2, file.offsets[0]); }),
               "CorruptFrameDataError for FrameId=2: No profile spectra supported in this "
               "analysis.");
 
     // A header whose total is smaller than its line block.
-    Bytes broken = qorv::testing::encodeType3Block(a, true, false, true);
+    Bytes broken = qorv::test::encodeType3Block(a, true, false, true);
     putWord(broken, 0, 8);
     const BlockFile brokenFile({broken});
     auto brokenStream = brokenFile.stream();
     OvsSpectraReader strict(true, false, true);
     strict.fillLineSpectrum(brokenStream, 3, brokenFile.offsets[0]);
     EXPECT_EQ(
-        messageOf([&] { strict.fillProfileSpectrum(brokenStream, 3, brokenFile.offsets[0]); }),
+        errorText([&] { strict.fillProfileSpectrum(brokenStream, 3, brokenFile.offsets[0]); }),
         "CorruptFrameDataError for FrameId=3: Compressed spectrum size too large.");
 }
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "ErrorText.hpp"
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 #include "qorv/io/ravo/ISqliteReader.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(GlobalMetadata, LookupsAndConversions) {
     EXPECT_EQ(getGlobalMetadatumRequired<int>(reader, "minus"), -1);
     EXPECT_EQ(getGlobalMetadatumRequired<unsigned int>(reader, "minus"), 4294967295u);
     EXPECT_EQ(getGlobalMetadatumRequired<unsigned int>(reader, "big"), 2147483648u);
-    const auto message = qorv::testing::messageOf<CorruptDataError>;
+    const auto message = [](auto call) { return qorv::test::errorText<CorruptDataError>(call); };
     EXPECT_EQ(message([&] { reader.getGlobalMetadatumRequiredString("null"); }),
               "Global metadatum null not set but required.");
     EXPECT_EQ(message([&] { getGlobalMetadatumRequired<int>(reader, "big"); }),

@@ -17,7 +17,8 @@
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
 #include "qorv/io/uimf/InvalidInputStream.hpp"
-#include "qorv/testing/AcquisitionWriter.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
+#include "qorv/test/BlockEncoding.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(Lzf, WorkBufferGrowsUntilTheScanFitsAndKeepsItsSize) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = static_cast<std::int32_t>(i % 7);
     }
-    const auto compressed = qorv::testing::lzfCompress(bytesOf(values));
+    const auto compressed = qorv::test::lzfCompress(bytesOf(values));
     std::vector<std::uint8_t> buffer(1000);
     Collect out;
     qorv::io::ravo::decompressUimf(compressed.data(), static_cast<std::uint32_t>(compressed.size()),
@@ -100,11 +101,11 @@ TEST(Lzf, ScanErrorsNameFrameAndScan) {
         EXPECT_STREQ(e.what(),
                      "CorruptScanDataError for FrameId=7, Scan=3: Corrupt LZF input stream.");
     }
-    const auto odd = qorv::testing::lzfCompress({1, 2, 3, 4, 5, 6});
+    const auto odd = qorv::test::lzfCompress({1, 2, 3, 4, 5, 6});
     EXPECT_THROW(qorv::io::ravo::decompressUimf(odd.data(), static_cast<std::uint32_t>(odd.size()),
                                                 out, buffer, 0x400000, std::nullopt, nullptr, 7, 3),
                  CorruptScanDataError);
-    const auto large = qorv::testing::lzfCompress(std::vector<std::uint8_t>(4000, 0));
+    const auto large = qorv::test::lzfCompress(std::vector<std::uint8_t>(4000, 0));
     std::vector<std::uint8_t> small(100);
     try {
         qorv::io::ravo::decompressUimf(large.data(), static_cast<std::uint32_t>(large.size()), out,
@@ -118,7 +119,7 @@ TEST(Lzf, ScanErrorsNameFrameAndScan) {
 }
 
 TEST(Rle2, StepsBecomeIndicesAndOddCountsFail) {
-    const auto frame = qorv::testing::toBytePlanes({1, 10, 3, 20, 0, 0});
+    const auto frame = qorv::test::toBytePlanes({1, 10, 3, 20, 0, 0});
     Collect out;
     qorv::io::ravo::decoding::decodeRLE2(frame, 0, 4, out, 1, 0);
     EXPECT_EQ(out.peaks, (Peaks{{0, 10}, {3, 20}}));
@@ -145,7 +146,7 @@ TEST(Rle2, BulkWriteMatchesPeakByPeak) {
     for (auto& v : values) {
         v = static_cast<std::uint32_t>(rng() >> (rng() % 32));
     }
-    const auto frame = qorv::testing::toBytePlanes(values);
+    const auto frame = qorv::test::toBytePlanes(values);
     const qorv::io::ravo::binary::BytePlanes planes(frame);
     for (std::size_t first = 0; first < 40; ++first) {
         for (const std::size_t count : {0, 1, 15, 16, 17, 33, 100}) {

@@ -6,25 +6,25 @@
 #include <thread>
 
 #include "HostLibrary.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/TempFolder.hpp"
-#include "qorv/testing/AcquisitionWriter.hpp"
 
 namespace {
 
 using ravotest::library;
 namespace fs = boost::filesystem;
 
-qorv::testing::FrameAcquisition frameAcquisition() {
-    qorv::testing::FrameAcquisition acq;
-    qorv::testing::TestFrame frame;
+qorv::test::FrameAcquisition frameAcquisition() {
+    qorv::test::FrameAcquisition acq;
+    qorv::test::TestFrame frame;
     frame.scans = {{{3, 4}}, {}};
     acq.frames.push_back(frame);
     return acq;
 }
 
-qorv::testing::SpectrumAcquisition spectrumAcquisition() {
-    qorv::testing::SpectrumAcquisition acq;
-    qorv::testing::TestSpectrum spectrum;
+qorv::test::SpectrumAcquisition spectrumAcquisition() {
+    qorv::test::SpectrumAcquisition acq;
+    qorv::test::TestSpectrum spectrum;
     spectrum.positions = {1.5};
     spectrum.intensities = {2.0f};
     spectrum.widths = {0.5f};
@@ -36,8 +36,8 @@ qorv::testing::SpectrumAcquisition spectrumAcquisition() {
 struct OpenCase {
     const char* name;
     bool spectra;
-    std::function<void(qorv::testing::FrameAcquisition&)> changeFrames;
-    std::function<void(qorv::testing::SpectrumAcquisition&)> changeSpectra;
+    std::function<void(qorv::test::FrameAcquisition&)> changeFrames;
+    std::function<void(qorv::test::SpectrumAcquisition&)> changeSpectra;
     std::function<std::string(const fs::path&)> expected;  // of the acquisition folder
 };
 
@@ -63,11 +63,11 @@ TEST(Open, FailuresReturnZeroWithTheirExactText) {
          none,
          fixed("Query result unexpectedly empty: SELECT Value FROM GlobalMetadata WHERE "
                "Key='SchemaVersionMajor'")},
-        {"compression 5", false, [](auto& a) { a.setCompressionType(5); }, none,
-         fixed("RavoCompressionType 5 not supported.")},
+        {"compression 5", false, [](auto& a) { a.globalMetadata["RavoCompressionType"] = "5"; },
+         none, fixed("RavoCompressionType 5 not supported.")},
         {"frames with spectrum compression", false,
          [](auto& a) {
-             a.setCompressionType(3);
+             a.setCompressionType(qorv::io::ravo::CompressionType::SpectrumZstd);
              a.globalMetadata["HasLineSpectra"] = "1";
              a.globalMetadata["HasLineSpectraPeakWidth"] = "0";
              a.globalMetadata["HasProfileSpectra"] = "0";
@@ -103,13 +103,13 @@ TEST(Open, FailuresReturnZeroWithTheirExactText) {
         if (c.spectra) {
             auto acq = spectrumAcquisition();
             c.changeSpectra(acq);
-            qorv::testing::writeSpectrumAcquisition(folder, acq);
+            qorv::test::writeSpectrumAcquisition(folder, acq);
             EXPECT_EQ(library().ovs_open(folder.string().c_str(), 0), 0u) << c.name;
             EXPECT_EQ(library().ovsError(), c.expected(folder)) << c.name;
         } else {
             auto acq = frameAcquisition();
             c.changeFrames(acq);
-            qorv::testing::writeFrameAcquisition(folder, acq);
+            qorv::test::writeFrameAcquisition(folder, acq);
             EXPECT_EQ(library().ravo_open(folder.string().c_str(), 0), 0u) << c.name;
             EXPECT_EQ(library().ravoError(), c.expected(folder)) << c.name;
         }
@@ -126,6 +126,12 @@ TEST(Open, PathChecks) {
     EXPECT_EQ(library().ravoError(), "Invalid UTF-8 code unit at index 1: 0xe2");
     EXPECT_EQ(library().ovs_open("\xC0\xAF", 0), 0u);  // overlong
     EXPECT_EQ(library().ovsError(), "Invalid UTF-8 code unit at index 0: 0xc0");
+    EXPECT_EQ(library().ovs_open("\xF4\x90\x80\x80", 0), 0u);  // beyond U+10FFFF
+    EXPECT_EQ(library().ovsError(), "Invalid UTF-8 code unit at index 0: 0xf4");
+    EXPECT_EQ(library().ravo_open("\xC3\xA9\x80", 0), 0u);  // a stray continuation byte
+    EXPECT_EQ(library().ravoError(), "Invalid UTF-8 code unit at index 2: 0x80");
+    EXPECT_EQ(library().ravo_open("\xF0\x9F\x98\x80\xFF", 0), 0u);  // no lead byte
+    EXPECT_EQ(library().ravoError(), "Invalid UTF-8 code unit at index 4: 0xff");
     EXPECT_EQ(library().ravo_open(nullptr, 0), 0u);
     EXPECT_EQ(library().ravoError(), "Path must not be a null pointer.");
     EXPECT_EQ(library().ravo_open((temp.path() / "missing").string().c_str(), 0), 0u);
@@ -137,7 +143,7 @@ TEST(Open, PathChecks) {
 
     // A valid non-ASCII path opens.
     const fs::path folder = temp.path() / "Messung \xC3\xA4\xE2\x82\xAC";
-    qorv::testing::writeFrameAcquisition(folder, frameAcquisition());
+    qorv::test::writeFrameAcquisition(folder, frameAcquisition());
     const uint64_t handle = library().ravo_open(folder.string().c_str(), 0);
     EXPECT_NE(handle, 0u) << library().ravoError();
     library().ravo_close(handle);
@@ -148,11 +154,11 @@ TEST(Open, MetadataTextsConvertLikeNumbers) {
     auto acq = frameAcquisition();
     acq.globalMetadata["PeakListIndexScaleFactor"] = "+2";
     acq.globalMetadata["DigitizerNumSamples"] = "-1";  // 4294967295, times 2 is too many bins
-    qorv::testing::writeFrameAcquisition(temp.path(), acq);
+    qorv::test::writeFrameAcquisition(temp.path(), acq);
     EXPECT_EQ(library().ravo_open(temp.path().string().c_str(), 0), 0u);
     EXPECT_EQ(library().ravoError(), "Unreasonable digitizer timing settings in global metadata.");
     acq.globalMetadata["PeakListIndexScaleFactor"] = "+1";
-    qorv::testing::writeFrameAcquisition(temp.path(), acq);
+    qorv::test::writeFrameAcquisition(temp.path(), acq);
     const uint64_t handle = library().ravo_open(temp.path().string().c_str(), 0);
     EXPECT_NE(handle, 0u) << library().ravoError();
     library().ravo_close(handle);
@@ -174,7 +180,7 @@ TEST(LastError, LengthProtocolAndNoErrorText) {
 
 TEST(LastError, PerThreadAndPerFamilyAndNotClearedBySuccess) {
     qorv::test::TempFolder temp;
-    qorv::testing::writeFrameAcquisition(temp.path(), frameAcquisition());
+    qorv::test::writeFrameAcquisition(temp.path(), frameAcquisition());
     std::thread([&] {
         EXPECT_EQ(library().ravo_open((temp.path() / "missing").string().c_str(), 0), 0u);
         std::thread([] { EXPECT_EQ(library().ravoError(), "<no error>"); }).join();
@@ -188,8 +194,8 @@ TEST(LastError, PerThreadAndPerFamilyAndNotClearedBySuccess) {
 
 TEST(Handles, ZeroStaleAndForeignHandlesAreRefused) {
     qorv::test::TempFolder temp;
-    qorv::testing::writeFrameAcquisition(temp.path() / "frames", frameAcquisition());
-    qorv::testing::writeSpectrumAcquisition(temp.path() / "spectra", spectrumAcquisition());
+    qorv::test::writeFrameAcquisition(temp.path() / "frames", frameAcquisition());
+    qorv::test::writeSpectrumAcquisition(temp.path() / "spectra", spectrumAcquisition());
     const uint64_t frames = library().ravo_open((temp.path() / "frames").string().c_str(), 2);
     const uint64_t spectra = library().ovs_open((temp.path() / "spectra").string().c_str(), 1);
     ASSERT_NE(frames, 0u) << library().ravoError();

@@ -9,17 +9,22 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "HostLibrary.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
+#include "qorv/test/BlockEncoding.hpp"
+#include "qorv/test/RandomFrames.hpp"
 #include "qorv/test/TempFolder.hpp"
-#include "qorv/testing/AcquisitionWriter.hpp"
-#include "qorv/testing/RandomFrames.hpp"
 
 namespace {
 
-using qorv::testing::ScanPeaks;
+using qorv::test::ScanPeaks;
 using ravotest::library;
 namespace fs = boost::filesystem;
 
 constexpr std::uint32_t kNumBins = 700;  // type 1 drops indices at or above it
+
+// The two frame layouts as the stored metadata values that parameterise the tests.
+constexpr int kScanLzf = static_cast<int>(qorv::io::ravo::CompressionType::ScanLzf);
+constexpr int kFrameZstd = static_cast<int>(qorv::io::ravo::CompressionType::FrameZstd);
 
 // The result layout built independently from the peaks that went in.
 std::vector<std::uint32_t> expectedLayout(const std::vector<ScanPeaks>& scans, std::uint32_t begin,
@@ -30,7 +35,7 @@ std::vector<std::uint32_t> expectedLayout(const std::vector<ScanPeaks>& scans, s
         std::vector<std::uint32_t> indices;
         std::vector<std::uint32_t> intensities;
         for (const auto& peak : scans[s]) {
-            if (compressionType == 1 && peak.index >= kNumBins) {
+            if (compressionType == kScanLzf && peak.index >= kNumBins) {
                 continue;
             }
             indices.push_back(peak.index);
@@ -71,22 +76,22 @@ struct FrameFixture {
 
     FrameFixture(int compressionType, std::uint32_t seed) {
         std::mt19937 rng(seed);
-        qorv::testing::FrameAcquisition acq;
-        acq.setCompressionType(compressionType);
+        qorv::test::FrameAcquisition acq;
+        acq.setCompressionType(static_cast<qorv::io::ravo::CompressionType>(compressionType));
         acq.globalMetadata["DigitizerNumSamples"] = std::to_string(kNumBins);
-        qorv::testing::RandomScanOptions options;
+        qorv::test::RandomScanOptions options;
         options.numScans = 30;
-        options.strictlyAscending = compressionType == 1;
+        options.strictlyAscending = compressionType == kScanLzf;
         for (std::int64_t id = 1; id <= 4; ++id) {
-            qorv::testing::TestFrame frame;
+            qorv::test::TestFrame frame;
             frame.id = id;
-            frame.scans = qorv::testing::randomScans(rng, options);
+            frame.scans = qorv::test::randomScans(rng, options);
             frame.accumulationTime = 25.0 * static_cast<double>(id);
             frames.push_back(frame.scans);
             accumulationTimes.push_back(frame.accumulationTime);
             acq.frames.push_back(frame);
         }
-        qorv::testing::writeFrameAcquisition(temp.path(), acq);
+        qorv::test::writeFrameAcquisition(temp.path(), acq);
         handle = library().ravo_open(temp.path().string().c_str(), 0);
         EXPECT_NE(handle, 0u) << library().ravoError();
     }
@@ -132,7 +137,7 @@ TEST_P(ScanReading, FailedReadsReportAndLeaveTheHandleUsable) {
     EXPECT_EQ(read(fixture.handle, -1, 0, 1, buffer, sizeof buffer), 0u);
     EXPECT_EQ(read(fixture.handle, 1, 29, 31, buffer, sizeof buffer), 0u);
     EXPECT_EQ(library().ravoError(),
-              type == 1 ? "Scan number out of range." : "Scan number [30] out of range.");
+              type == kScanLzf ? "Scan number out of range." : "Scan number [30] out of range.");
     EXPECT_EQ(read(fixture.handle, 1, 0, 4000000000u, buffer, sizeof buffer), 0u);
     EXPECT_EQ(library().ravoError(), "Maximum decompressed frame size exceeded.");
     EXPECT_EQ(read(fixture.handle, 1, 0, 1, nullptr, 4), 0u);
@@ -141,29 +146,29 @@ TEST_P(ScanReading, FailedReadsReportAndLeaveTheHandleUsable) {
               expectedLayout(fixture.frames[1], 0, 30, type, 0.0));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, ScanReading, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(BothLayouts, ScanReading, ::testing::Values(kScanLzf, kFrameZstd));
 
 TEST(ScanReadingEdges, EmptyScansNullOffsetsAndSchemaNormalisation) {
     qorv::test::TempFolder temp;
-    qorv::testing::FrameAcquisition acq;
+    qorv::test::FrameAcquisition acq;
     acq.globalMetadata["SchemaVersionMajor"] = "2";
-    qorv::testing::TestFrame empty;  // three empty scans
+    qorv::test::TestFrame empty;  // three empty scans
     empty.id = 1;
     empty.scans.resize(3);
-    qorv::testing::TestFrame two;
+    qorv::test::TestFrame two;
     two.id = 2;
     two.scans = {{{5, 7}}, {{1, 9}, {1, 8}}};  // repeated index
     two.rampTime = 50.0;
     two.accumulationTime = 100.0;
-    qorv::testing::TestFrame headerOnly;
+    qorv::test::TestFrame headerOnly;
     headerOnly.id = 3;
     headerOnly.scans.resize(5);
     headerOnly.emptyBlock = true;
-    qorv::testing::TestFrame noBlock;
+    qorv::test::TestFrame noBlock;
     noBlock.id = 4;
     noBlock.nullRavoId = true;
     acq.frames = {empty, two, headerOnly, noBlock};
-    qorv::testing::writeFrameAcquisition(temp.path(), acq);
+    qorv::test::writeFrameAcquisition(temp.path(), acq);
     const uint64_t handle = library().ravo_open(temp.path().string().c_str(), 0);
     ASSERT_NE(handle, 0u) << library().ravoError();
 
@@ -188,13 +193,13 @@ TEST(ScanReadingEdges, EmptyScansNullOffsetsAndSchemaNormalisation) {
 // buffer as it was; the scans around it still read.
 TEST(ScanReadingEdges, CorruptScanInsideARangeWritesNothing) {
     qorv::test::TempFolder temp;
-    qorv::testing::FrameAcquisition acq;
-    qorv::testing::TestFrame frame;
+    qorv::test::FrameAcquisition acq;
+    qorv::test::TestFrame frame;
     frame.id = 5;
     // Scan table (first entry at 3; scan 0 has 2 entries, scan 1 has 3), then the entries.
-    frame.rawBlock = qorv::testing::encodeType2BlockOfValues({3, 2, 3, 1, 10, 1, 5, 2, 4, 6}, 3);
+    frame.rawBlock = qorv::test::encodeType2BlockOfValues({3, 2, 3, 1, 10, 1, 5, 2, 4, 6}, 3);
     acq.frames = {frame};
-    qorv::testing::writeFrameAcquisition(temp.path(), acq);
+    qorv::test::writeFrameAcquisition(temp.path(), acq);
     const uint64_t handle = library().ravo_open(temp.path().string().c_str(), 0);
     ASSERT_NE(handle, 0u) << library().ravoError();
     for (const auto read : {library().ravo_read_scans_internal, library().ravo_read_scans_v2}) {
@@ -213,23 +218,23 @@ TEST(ScanReadingEdges, CorruptScanInsideARangeWritesNothing) {
 // Every truncation and many bit flips of the block file give a result or an error, never a
 // crash or a read outside a buffer (this test matters most under AddressSanitizer).
 TEST(CorruptFiles, TruncatedAndBitFlippedBlockFiles) {
-    for (const int type : {1, 2}) {
+    for (const int type : {kScanLzf, kFrameZstd}) {
         std::mt19937 rng(static_cast<std::uint32_t>(type));
         qorv::test::TempFolder temp;
-        qorv::testing::FrameAcquisition acq;
-        acq.setCompressionType(type);
+        qorv::test::FrameAcquisition acq;
+        acq.setCompressionType(static_cast<qorv::io::ravo::CompressionType>(type));
         acq.globalMetadata["DigitizerNumSamples"] = std::to_string(kNumBins);
-        qorv::testing::RandomScanOptions options;
+        qorv::test::RandomScanOptions options;
         options.numScans = 8;
         options.maxPeaksPerScan = 12;
-        options.strictlyAscending = type == 1;
+        options.strictlyAscending = type == kScanLzf;
         for (std::int64_t id = 1; id <= 2; ++id) {
-            qorv::testing::TestFrame frame;
+            qorv::test::TestFrame frame;
             frame.id = id;
-            frame.scans = qorv::testing::randomScans(rng, options);
+            frame.scans = qorv::test::randomScans(rng, options);
             acq.frames.push_back(frame);
         }
-        qorv::testing::writeFrameAcquisition(temp.path(), acq);
+        qorv::test::writeFrameAcquisition(temp.path(), acq);
         const fs::path bin = temp.path() / "analysis.ovd_bin";
         std::string original;
         {

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "HostLibrary.hpp"
+#include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/TempFolder.hpp"
-#include "qorv/testing/AcquisitionWriter.hpp"
 
 namespace {
 
 using ravotest::library;
 
-qorv::testing::TestSpectrum spectrum(std::int64_t id, std::size_t peaks) {
-    qorv::testing::TestSpectrum s;
+qorv::test::TestSpectrum spectrum(std::int64_t id, std::size_t peaks) {
+    qorv::test::TestSpectrum s;
     s.id = id;
     for (std::size_t i = 0; i < peaks; ++i) {
         s.positions.push_back(100.0 + 3.25 * static_cast<double>(i));
@@ -29,8 +29,8 @@ qorv::testing::TestSpectrum spectrum(std::int64_t id, std::size_t peaks) {
 struct SpectrumFixture {
     qorv::test::TempFolder temp;
     uint64_t handle = 0;
-    explicit SpectrumFixture(qorv::testing::SpectrumAcquisition acq) {
-        qorv::testing::writeSpectrumAcquisition(temp.path(), acq);
+    explicit SpectrumFixture(qorv::test::SpectrumAcquisition acq) {
+        qorv::test::writeSpectrumAcquisition(temp.path(), acq);
         handle = library().ovs_open(temp.path().string().c_str(), 0);
         EXPECT_NE(handle, 0u) << library().ovsError();
     }
@@ -38,7 +38,7 @@ struct SpectrumFixture {
 };
 
 TEST(SpectrumReading, LineAndProfileSpectraWithTheBufferProtocol) {
-    qorv::testing::SpectrumAcquisition acq;
+    qorv::test::SpectrumAcquisition acq;
     acq.spectra = {spectrum(1, 6), spectrum(2, 0), spectrum(3, 3)};
     acq.spectra[2].nullNumPeaks = true;
     SpectrumFixture fixture(acq);
@@ -84,7 +84,7 @@ TEST(SpectrumReading, LineAndProfileSpectraWithTheBufferProtocol) {
 }
 
 TEST(SpectrumReading, AcquisitionsWithoutWidthsOrProfiles) {
-    qorv::testing::SpectrumAcquisition acq;
+    qorv::test::SpectrumAcquisition acq;
     acq.globalMetadata["HasLineSpectraPeakWidth"] = "0";
     acq.globalMetadata["HasProfileSpectra"] = "0";
     acq.spectra = {spectrum(1, 4)};

@@ -10,6 +10,8 @@
 
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "qorv/test/ErrorText.hpp"
+
 namespace qorv::logging::impl {
 namespace {
 
@@ -26,12 +28,7 @@ ptree sinkElement(const std::string& layoutBody,
 
 std::string errorOf(const std::string& layoutBody,
                     const std::string& layoutClass = "qorv.logging.MultiColorLayout") {
-    try {
-        read_formatter(sinkElement(layoutBody, layoutClass));
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
+    return qorv::test::errorText([&] { read_formatter(sinkElement(layoutBody, layoutClass)); });
 }
 
 TEST(ConsoleColorFormatter, LayoutWithoutRulesUsesBuiltInColours) {

@@ -10,6 +10,7 @@
 
 #include "qorv/logging/LoggerImpl.hpp"
 #include "qorv/logging/impl/ConfigurationSearch.hpp"
+#include "qorv/test/ErrorText.hpp"
 #include "qorv/test/TempFolder.hpp"
 
 namespace qorv::logging::impl {
@@ -31,12 +32,7 @@ LoggerSettings settingsOf(const std::string& body) {
 }
 
 std::string ruleError(const std::string& body) {
-    try {
-        settingsOf(body);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
+    return qorv::test::errorText([&] { settingsOf(body); });
 }
 
 const std::string kConsole = "<sink name=\"c\" class=\"qorv.logging.ConsoleSink\"/>";

@@ -8,12 +8,13 @@
 
 #include "TestSupport.hpp"
 #include "cfunction/CFunctionImp.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::math {
 namespace {
 
+using qorv::test::errorText;
 using test::makeFunction;
-using test::messageOf;
 
 TEST(CFunction, DefaultFunctionIsEmpty) {
     const CFunction f;
@@ -41,7 +42,7 @@ TEST(CFunction, UnsupportedStrategyFailsConstructionAndInit) {
     }
 
     CFunction f = makeFunction(4, {0.0}, {2.0, 3.0});
-    EXPECT_EQ(messageOf([&] { f.Init(12, {1.0}, {1.0}, {}); }), "Unsupported CFunction strategy.");
+    EXPECT_EQ(errorText([&] { f.Init(12, {1.0}, {1.0}, {}); }), "Unsupported CFunction strategy.");
     EXPECT_EQ(f.GetStatus(), 2100u);
     EXPECT_EQ(f.GetImplementation(), nullptr);
     EXPECT_EQ(f(10.0, 1), 0.0);
@@ -49,16 +50,16 @@ TEST(CFunction, UnsupportedStrategyFailsConstructionAndInit) {
 
 TEST(CFunction, FailedElementKeepsItsImplementation) {
     int status = 0;
-    EXPECT_EQ(messageOf([&] { CFunction f(4, {}, {1.0}, status); }),
+    EXPECT_EQ(errorText([&] { CFunction f(4, {}, {1.0}, status); }),
               "not initialized correctly, MakeEmptyContainer");
     EXPECT_EQ(status, 2101);
 
     CFunction f;
-    EXPECT_EQ(messageOf([&] { f.Init(4, {}, {1.0}, {}); }),
+    EXPECT_EQ(errorText([&] { f.Init(4, {}, {1.0}, {}); }),
               "not initialized correctly, MakeEmptyContainer");
     EXPECT_EQ(f.GetStatus(), 1u);
     ASSERT_NE(f.GetImplementation(), nullptr);
-    EXPECT_EQ(messageOf([&] { f(1.0, 1); }), "not initialized correctly, m_vFuncElems empty");
+    EXPECT_EQ(errorText([&] { f(1.0, 1); }), "not initialized correctly, m_vFuncElems empty");
 }
 
 TEST(CFunction, ElementFunctionSpansTheDataRange) {

@@ -6,12 +6,13 @@
 
 #include "TestSupport.hpp"
 #include "cfunction/CFixedElementFunction.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::math {
 namespace {
 
+using qorv::test::errorText;
 using test::makeFunction;
-using test::messageOf;
 
 TEST(FixedElementFunction, LinearBars) {
     const CFunction f = makeFunction(7, {0.0, 1.0, 2.0}, {0.0, 10.0, 0.0});
@@ -85,10 +86,10 @@ TEST(FixedElementFunction, HaarMirrorsUpToTwoToTheKPlusOnePoints) {
 
 TEST(FixedElementFunction, HaarNeedsTwoPointsAndAllValues) {
     int status = 0;
-    EXPECT_EQ(messageOf([&] { CFunction f(8, {1.0}, {1.0}, status); }),
+    EXPECT_EQ(errorText([&] { CFunction f(8, {1.0}, {1.0}, status); }),
               "not initialized correctly, Haar levels need two xValues");
     EXPECT_EQ(status, 2101);
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(errorText([&] {
                   CFunction f(8, {0.0, 1.0, 2.0}, {1.0}, status);
               }),
               "not initialized correctly, yValues.size() < xValues.size()");

@@ -4,12 +4,13 @@
 
 #include "TestSupport.hpp"
 #include "cfunction/CFunctionImp.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::math {
 namespace {
 
+using qorv::test::errorText;
 using test::makeFunction;
-using test::messageOf;
 
 struct PointCase {
     double x;
@@ -68,7 +69,7 @@ TEST(IntervalElements, ResultsDoNotDependOnTheSearchStart) {
 TEST(IntervalElements, ShortValueVectorsAreRefused) {
     for (std::uint32_t strategy : {1u, 2u, 7u}) {
         int status = 0;
-        EXPECT_EQ(messageOf([&] {
+        EXPECT_EQ(errorText([&] {
                       CFunction f(strategy, {0.0, 1.0, 2.0}, {1.0, 2.0}, status);
                   }),
                   "not initialized correctly, yValues.size() < xValues.size()")

@@ -8,13 +8,14 @@
 
 #include "TestSupport.hpp"
 #include "cfunction/CFunctionImp.hpp"
+#include "qorv/test/ErrorText.hpp"
 #include "splines/CAkima.hpp"
 
 namespace qorv::math {
 namespace {
 
+using qorv::test::errorText;
 using test::makeFunction;
-using test::messageOf;
 
 std::vector<double> ascendingKnots(std::mt19937& rng, std::size_t n) {
     std::uniform_real_distribution<double> gap(0.2, 2.0);
@@ -122,7 +123,7 @@ TEST(CubicSplineElement, AgreesWithNaturalAndClampedSplines) {
 
 TEST(CubicSplineElement, NeedsExactlyTwoBlocksOfValues) {
     int status = 0;
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(errorText([&] {
                   CFunction f(3, {0.0, 1.0, 2.0}, {1, 2, 3, 4, 5}, status);
               }),
               "not initialized correctly, 2*xValues.size() != yValues.size()");
@@ -200,17 +201,17 @@ TEST(AkimaElement, FloorAndPositivityConstraint) {
 
 TEST(AkimaElement, SizeErrors) {
     int status = 0;
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(errorText([&] {
                   CFunction f(10, {0.0, 1.0, 2.0}, {1, 2, 3, 4, 5}, status);
               }),
               "2*xValues.size() 3 != yValues.size() 5");
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(errorText([&] {
                   CFunction f(11, {0.0}, {1, 2, 3, 4}, status);
               }),
               "2*xValues.size() 1 != yValues.size() 4");
     double y = 0.0;
     double dy = 0.0;
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(errorText([&] {
                   CAkima().CalcInterpolation(0.5, y, dy, {0.0, 1.0}, {1.0}, {0.0, 0.0}, 0);
               }),
               "CalcInterpolation failed because y.size() 1!= x.size() 2");

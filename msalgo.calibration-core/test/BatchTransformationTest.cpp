@@ -18,6 +18,7 @@
 #include "TestModels.hpp"
 #include "qorv/calibration/Functors/BatchTransformation.hpp"
 #include "qorv/sys/ThreadCount.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::calibration::Functors {
 namespace {
@@ -46,13 +47,9 @@ std::vector<double> ramp(std::size_t n) {
 
 template <class Call>
 std::string errorOf(Call call, bool expectTraced) {
-    try {
-        call();
-    } catch (const std::exception& error) {
+    return qorv::test::errorText(call, [&](const std::exception& error) {
         EXPECT_EQ(expectTraced, testing::isTraced(error)) << error.what();
-        return error.what();
-    }
-    return "no error";
+    });
 }
 
 TEST(BatchTransformation, BelowOneHundredAFailurePassesOutUnchanged) {

@@ -22,6 +22,7 @@
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFLinear.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFQuadratic.hpp"
 #include "qorv/calibration/Transformation/MeasurementModeInfo.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::calibration::Transformation {
 namespace {
@@ -143,14 +144,10 @@ TEST(CalibrationTransformatorTOF2, VectorSlotsReportAFailureByTheirPath) {
         "Transformation failed, most likely due to bad calibration constants.";
     // c2 < 0: raw 12 (index 12) has no real root.
     const auto model = tof2<CalibrationTransformatorTOF2Quadratic>(10.0, 2.5e11, -1.0, 0.0, 0.0);
-    const auto errorOf = [](auto call, bool traced) -> std::string {
-        try {
-            call();
-        } catch (const std::exception& error) {
+    const auto errorOf = [](auto call, bool traced) {
+        return qorv::test::errorText(call, [&](const std::exception& error) {
             EXPECT_EQ(traced, qorv::calibration::testing::isTraced(error)) << error.what();
-            return error.what();
-        }
-        return "no error";
+        });
     };
     for (const auto& [length, text, traced] :
          {std::tuple<std::size_t, std::string, bool>{99, complex, false}, {100, batch, true}}) {

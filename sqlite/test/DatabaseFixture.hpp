@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qorv/cppsqlite/CppSQLite3.hpp"
+#include "qorv/test/ErrorText.hpp"
 #include "qorv/test/TempFolder.hpp"
 
 namespace qorv::test {
@@ -25,17 +26,6 @@ class DatabaseFixture : public ::testing::Test {
         db.execUpdate(sql);
         db.close();
         return path(name);
-    }
-
-    // The text of the error `call` raises, or "" when it raises none.
-    template <class F>
-    static std::string errorText(F&& call) {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
     }
 
     TempFolder folder;

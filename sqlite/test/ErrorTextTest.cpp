@@ -7,6 +7,8 @@
 
 namespace {
 
+using qorv::test::errorText;
+
 class SqliteErrorTexts : public qorv::test::DatabaseFixture {};
 
 TEST(CppSQLite3Exception, TextIsCodeNameCodeAndMessage) {

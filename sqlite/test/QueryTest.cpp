@@ -6,6 +6,8 @@
 
 namespace {
 
+using qorv::test::errorText;
+
 class Query : public qorv::test::DatabaseFixture {
   protected:
     void SetUp() override {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using qorv::test::errorText;
+
 namespace fs = boost::filesystem;
 
 // Name -> (size, modification time, hash of the contents) of every file in a folder. A live
@@ -49,7 +51,7 @@ class ReadOnly : public qorv::test::DatabaseFixture {
         EXPECT_EQ(statement.execQuery().getIntField(0), 2);
         statement.reset();
         EXPECT_EQ(db.getTable("PRAGMA TABLE_INFO(t)").numRows(), 2);
-        EXPECT_NE(errorText([&] { db.execUpdate("DELETE FROM t"); }), "");
+        EXPECT_NE(errorText([&] { db.execUpdate("DELETE FROM t"); }), qorv::test::kNoError);
         db.close();
     }
 };

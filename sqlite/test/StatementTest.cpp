@@ -4,6 +4,8 @@
 
 namespace {
 
+using qorv::test::errorText;
+
 class Statement : public qorv::test::DatabaseFixture {
   protected:
     void SetUp() override {

@@ -1,12 +1,8 @@
 #include "qorv/io/ravo/OvdReader.hpp"
 
-#include <stdexcept>
-
-#include <boost/format.hpp>
-
 #include "OvdReaderImpl.hpp"
-#include "qorv/cppsqlite/cppsqlite_tools.hpp"
-#include "qorv/diag/Raise.hpp"
+#include "ScanRangeLayout.hpp"
+#include "UnsupportedCompressionType.hpp"
 
 namespace qorv::io::ravo {
 
@@ -15,15 +11,13 @@ constexpr std::size_t kInitialLzfBufferSize = 1000;
 }
 
 OvdReader::OvdReader(const boost::filesystem::path& folder, bool recalibratedStateRequested)
-    : SqliteReaderBase(folder, recalibratedStateRequested, true),
-      lzfBuffer_(kInitialLzfBufferSize) {
-    const int type = qorv::cppsqlite::simpleCheckedQuery<int>(
-        *getDb(), globalMetadatumQuery("RavoCompressionType"));
-    if (type != 1 && type != 2) {
-        QORV_RAISE_TRACED(std::runtime_error(
-            (boost::format("RavoCompressionType %d not supported.") % type).str()));
+    : AcquisitionReader(folder, recalibratedStateRequested, true),
+      lzfBuffer_(kInitialLzfBufferSize),
+      scanLayout_(std::make_unique<detail::ScanRangeLayout>()) {
+    if (compressionType() != CompressionType::ScanLzf &&
+        compressionType() != CompressionType::FrameZstd) {
+        raiseUnsupportedCompressionType(static_cast<int>(compressionType()));
     }
-    compressionType_ = static_cast<std::uint32_t>(type);
     const int scale = getGlobalMetadatumRequired<int>(*this, "PeakListIndexScaleFactor");
     const unsigned int samples =
         getGlobalMetadatumRequired<unsigned int>(*this, "DigitizerNumSamples");
@@ -32,6 +26,12 @@ OvdReader::OvdReader(const boost::filesystem::path& folder, bool recalibratedSta
 }
 
 OvdReader::~OvdReader() = default;
+
+std::uint64_t OvdReader::readScanRange(std::int64_t frame, std::uint32_t scanBegin,
+                                       std::uint32_t scanEnd, NormalizationType normalization,
+                                       void* out, std::uint64_t length) {
+    return scanLayout_->read(*this, frame, scanBegin, scanEnd, normalization, out, length);
+}
 
 const std::vector<std::uint8_t>& OvdReader::getDecompressedScanData(std::int64_t frame,
                                                                     std::uint32_t scan,
@@ -55,14 +55,14 @@ const detail::FrameInfo& OvdReader::getFrameInfo(std::int64_t frame) {
 }
 
 NormalizationType OvdReader::getDefaultNormalizationType() const {
-    switch (impl_->schemaVersionMajor()) {
-        case 1:
-            return NormalizationType::None;
-        case 2:
-            return NormalizationType::DutyCycle;
-        default:
-            return NormalizationType::AccumulationTime100ms;
+    const auto version = impl_->schemaVersion();
+    if (version == SchemaVersion::V1) {
+        return NormalizationType::None;
     }
+    if (version == SchemaVersion::V2) {
+        return NormalizationType::DutyCycle;
+    }
+    return NormalizationType::AccumulationTime100ms;
 }
 
 }  // namespace qorv::io::ravo

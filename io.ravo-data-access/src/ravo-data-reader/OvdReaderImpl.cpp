@@ -1,5 +1,7 @@
 #include "OvdReaderImpl.hpp"
 
+#include "UnsupportedCompressionType.hpp"
+
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
@@ -17,10 +19,12 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-constexpr int kMaxSchemaVersionMajor = 3;
-
 int intMetadatum(CppSQLite3DB& db, const char* key) {
     return qorv::cppsqlite::simpleCheckedQuery<int>(db, globalMetadatumQuery(key));
+}
+
+fs::path blockFilePath(const fs::path& folder, bool isOvd) {
+    return folder / (isOvd ? "analysis.ovd_bin" : "analysis.ovs_bin");
 }
 
 bool boolMetadatum(CppSQLite3DB& db, const char* key) {
@@ -50,8 +54,18 @@ class StatementReset {
 
 OvdReaderImpl::OvdReaderImpl(const fs::path& folder, bool recalibratedStateRequested, bool isOvd)
     : logger_(qorv::logging::Logger::getLogger("qorv.io.ravo.OvdReaderImpl")),
-      db_(std::make_shared<CppSQLite3DB>()),
-      isOvd_(isOvd) {
+      db_(openDatabase(folder, isOvd)),
+      schema_(readSchemaVersions(*db_)),
+      isOvd_(isOvd),
+      binFile_(openBlockFile(folder, isOvd)),
+      frameInfoStatement_(prepareFrameInfoStatement()),
+      blockReader_(createBlockReader()) {
+    setUpCalibration(folder, recalibratedStateRequested);
+}
+
+OvdReaderImpl::~OvdReaderImpl() = default;
+
+std::shared_ptr<CppSQLite3DB> OvdReaderImpl::openDatabase(const fs::path& folder, bool isOvd) {
     boost::system::error_code ignored;
     const fs::file_status status = fs::status(folder, ignored);
     if (status.type() == fs::file_not_found || status.type() == fs::status_error ||
@@ -62,74 +76,82 @@ OvdReaderImpl::OvdReaderImpl(const fs::path& folder, bool recalibratedStateReque
         QORV_RAISE_TRACED(std::runtime_error("Specified path is not a directory."));
     }
     const fs::path dbFile = folder / (isOvd ? "analysis.ovd" : "analysis.ovs");
-    const fs::path binFile = folder / (isOvd ? "analysis.ovd_bin" : "analysis.ovs_bin");
-    for (const fs::path& file : {dbFile, binFile}) {
+    for (const fs::path& file : {dbFile, blockFilePath(folder, isOvd)}) {
         if (!fs::exists(file, ignored)) {
             QORV_RAISE_TRACED(std::runtime_error(file.string() + " doesn't exist."));
         }
     }
 
+    auto db = std::make_shared<CppSQLite3DB>();
     // Read-only: nothing in an acquisition folder is ever written.
-    db_->open(dbFile.string(), CppSQLite3DB::OpenMode::ReadOnly);
-    db_->execUpdate("PRAGMA busy_timeout=15000");
-
-    schemaVersionMajor_ = intMetadatum(*db_, "SchemaVersionMajor");
-    schemaVersionMinor_ = intMetadatum(*db_, "SchemaVersionMinor");
-    if (schemaVersionMajor_ > kMaxSchemaVersionMajor) {
-        QORV_RAISE_TRACED(
-            std::runtime_error((boost::format("OVD schema version %d.%d not supported.") %
-                                schemaVersionMajor_ % schemaVersionMinor_)
-                                   .str()));
-    }
-
-    binFile_.open(binFile.string(), std::ios::in | std::ios::binary);
-    if (!binFile_.is_open()) {
-        QORV_RAISE_TRACED(
-            std::runtime_error("Can't open file: " + binFile.string() + " for reading."));
-    }
-
-    prepareFrameInfoStatement();
-    createBlockReader();
-    setUpCalibration(folder, recalibratedStateRequested);
+    db->open(dbFile.string(), CppSQLite3DB::OpenMode::ReadOnly);
+    db->execUpdate("PRAGMA busy_timeout=15000");
+    return db;
 }
 
-OvdReaderImpl::~OvdReaderImpl() = default;
+OvdReaderImpl::SchemaVersions OvdReaderImpl::readSchemaVersions(CppSQLite3DB& db) {
+    SchemaVersions schema;
+    schema.major = intMetadatum(db, "SchemaVersionMajor");
+    schema.minor = intMetadatum(db, "SchemaVersionMinor");
+    if (schema.major > static_cast<std::int32_t>(kNewestSchemaVersion)) {
+        QORV_RAISE_TRACED(std::runtime_error(
+            (boost::format("OVD schema version %d.%d not supported.") % schema.major % schema.minor)
+                .str()));
+    }
+    return schema;
+}
 
-void OvdReaderImpl::prepareFrameInfoStatement() {
+std::ifstream OvdReaderImpl::openBlockFile(const fs::path& folder, bool isOvd) {
+    const fs::path path = blockFilePath(folder, isOvd);
+    std::ifstream file(path.string(), std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        QORV_RAISE_TRACED(
+            std::runtime_error("Can't open file: " + path.string() + " for reading."));
+    }
+    return file;
+}
+
+CppSQLite3Statement OvdReaderImpl::prepareFrameInfoStatement() const {
     const char* sql = nullptr;
     if (!isOvd_) {
         sql = "SELECT RavoId, NumPeaks FROM Frames WHERE Id = ?";
-    } else if (schemaVersionMajor_ == 1) {
+    } else if (const auto version = schemaVersion(); version == SchemaVersion::V1) {
         sql = "SELECT RavoId FROM Frames WHERE Id = ?";
-    } else if (schemaVersionMajor_ == 2 || schemaVersionMajor_ == 3) {
+    } else if (version == SchemaVersion::V2 || version == SchemaVersion::V3) {
         sql = "SELECT RavoId, AccumulationTime, RampTime FROM Frames WHERE Id = ?";
     } else {
         QORV_RAISE_TRACED(std::runtime_error(
             "Schema version not implemented in OvdReaderImpl::prepareFrameInfoStatement()"));
     }
-    frameInfoStatement_ = db_->compileStatement(sql);
+    return db_->compileStatement(sql);
 }
 
-void OvdReaderImpl::createBlockReader() {
-    const int compressionType = intMetadatum(*db_, "RavoCompressionType");
-    switch (compressionType) {
-        case 1:
-            readerCache_ = std::make_unique<OvdReaderCache>();
-            break;
-        case 2:
-            frameReader_ = std::make_unique<OvdFrameReader>();
-            break;
-        case 3: {
+OvdReaderImpl::BlockReader OvdReaderImpl::createBlockReader() const {
+    const int stored = intMetadatum(*db_, "RavoCompressionType");
+    switch (stored) {
+        case static_cast<int>(CompressionType::ScanLzf):
+            return BlockReader(std::in_place_type<OvdReaderCache>);
+        case static_cast<int>(CompressionType::FrameZstd):
+            return BlockReader(std::in_place_type<OvdFrameReader>);
+        case static_cast<int>(CompressionType::SpectrumZstd): {
             const bool line = boolMetadatum(*db_, "HasLineSpectra");
             const bool width = boolMetadatum(*db_, "HasLineSpectraPeakWidth");
             const bool profile = boolMetadatum(*db_, "HasProfileSpectra");
-            spectraReader_ = std::make_unique<OvsSpectraReader>(line, width, profile);
-            break;
+            return BlockReader(std::in_place_type<OvsSpectraReader>, line, width, profile);
         }
         default:
-            QORV_RAISE_TRACED(std::runtime_error(
-                (boost::format("RavoCompressionType %d not supported.") % compressionType).str()));
+            raiseUnsupportedCompressionType(stored);
     }
+}
+
+CompressionType OvdReaderImpl::compressionType() const {
+    if (std::holds_alternative<OvdReaderCache>(blockReader_)) {
+        return CompressionType::ScanLzf;
+    }
+    if (std::holds_alternative<OvdFrameReader>(blockReader_)) {
+        return CompressionType::FrameZstd;
+    }
+    return CompressionType::SpectrumZstd;
 }
 
 void OvdReaderImpl::setUpCalibration(const fs::path& /*folder*/,
@@ -148,7 +170,7 @@ detail::FrameInfo OvdReaderImpl::readFrameInfo(std::int64_t frame) {
     if (!isOvd_) {
         info.RavoId = row.getInt64Field(0, 0);
         info.NumPeaks = row.getInt64Field(1, -1);
-    } else if (schemaVersionMajor_ == 1) {
+    } else if (schemaVersion() == SchemaVersion::V1) {
         info.RavoId = row.getInt64Field(0, 0);
     } else {
         info.RavoId = row.getInt64Field(0, -1);
@@ -170,25 +192,27 @@ const std::vector<std::uint8_t>& OvdReaderImpl::getDecompressedScanData(std::int
                                                                         std::uint32_t scan,
                                                                         std::uint32_t& first,
                                                                         std::uint32_t& last) {
-    if (!frameReader_) {
+    auto* frameReader = std::get_if<OvdFrameReader>(&blockReader_);
+    if (frameReader == nullptr) {
         QORV_RAISE_TRACED(std::runtime_error(
             "Unexpected call to getDecompressedScanData for analysis with scan compression"));
     }
-    frameReader_->fill(binFile_, frame, getFrameInfo(frame).RavoId);
-    return frameReader_->get(scan, first, last);
+    frameReader->fill(binFile_, frame, getFrameInfo(frame).RavoId);
+    return frameReader->get(scan, first, last);
 }
 
 std::pair<const std::uint8_t*, std::uint32_t> OvdReaderImpl::getScanBlob(std::int64_t frame,
                                                                          std::uint32_t scan) {
-    if (!readerCache_) {
+    auto* readerCache = std::get_if<OvdReaderCache>(&blockReader_);
+    if (readerCache == nullptr) {
         QORV_RAISE_TRACED(std::runtime_error(
             "Unexpected call to getScanBlob for analysis with frame compression"));
     }
     const std::int64_t offset = getFrameInfo(frame).RavoId;
-    if (!readerCache_->contains(offset, scan)) {
-        readerCache_->fill(binFile_, frame, offset, scan);
+    if (!readerCache->contains(offset, scan)) {
+        readerCache->fill(binFile_, frame, offset, scan);
     }
-    return readerCache_->get(scan);
+    return readerCache->get(scan);
 }
 
 void OvdReaderImpl::hintWillReadScanRange(std::int64_t frame, std::uint32_t scanBegin,
@@ -196,27 +220,31 @@ void OvdReaderImpl::hintWillReadScanRange(std::int64_t frame, std::uint32_t scan
     if (scanEnd < scanBegin) {
         QORV_RAISE_TRACED(std::invalid_argument("scan_end must be >= scan_begin."));
     }
-    if (readerCache_) {
-        readerCache_->fill(binFile_, frame, getFrameInfo(frame).RavoId, scanBegin, scanEnd);
+    if (auto* readerCache = std::get_if<OvdReaderCache>(&blockReader_)) {
+        readerCache->fill(binFile_, frame, getFrameInfo(frame).RavoId, scanBegin, scanEnd);
     }
+}
+
+OvsSpectraReader& OvdReaderImpl::spectraReaderOrRaise() {
+    auto* spectraReader = std::get_if<OvsSpectraReader>(&blockReader_);
+    if (spectraReader == nullptr) {
+        QORV_RAISE_TRACED(std::runtime_error("Invalid configuration, no spectra reader supported"));
+    }
+    return *spectraReader;
 }
 
 void OvdReaderImpl::readLineSpectrum(std::int64_t id, std::vector<double>& indices,
                                      std::vector<float>& intensities, std::vector<float>* widths) {
-    if (!spectraReader_) {
-        QORV_RAISE_TRACED(std::runtime_error("Invalid configuration, no spectra reader supported"));
-    }
+    OvsSpectraReader& spectraReader = spectraReaderOrRaise();
     const detail::FrameInfo& info = getFrameInfo(id);
-    spectraReader_->fillLineSpectrum(binFile_, id, info.RavoId);
-    spectraReader_->getLineSpectrum(id, info.NumPeaks, indices, intensities, widths);
+    spectraReader.fillLineSpectrum(binFile_, id, info.RavoId);
+    spectraReader.getLineSpectrum(id, info.NumPeaks, indices, intensities, widths);
 }
 
 void OvdReaderImpl::readProfileSpectrum(std::int64_t id, std::vector<std::uint32_t>& values) {
-    if (!spectraReader_) {
-        QORV_RAISE_TRACED(std::runtime_error("Invalid configuration, no spectra reader supported"));
-    }
-    spectraReader_->fillProfileSpectrum(binFile_, id, getFrameInfo(id).RavoId);
-    spectraReader_->getProfileSpectrum(values);
+    OvsSpectraReader& spectraReader = spectraReaderOrRaise();
+    spectraReader.fillProfileSpectrum(binFile_, id, getFrameInfo(id).RavoId);
+    spectraReader.getProfileSpectrum(values);
 }
 
 }  // namespace qorv::io::ravo

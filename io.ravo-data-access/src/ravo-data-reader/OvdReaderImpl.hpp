@@ -3,13 +3,17 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <boost/filesystem/path.hpp>
 
+#include "SchemaVersion.hpp"
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
+#include "qorv/io/ravo/CompressionType.hpp"
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdReaderCache.hpp"
@@ -31,7 +35,10 @@ class OvdReaderImpl {
     ~OvdReaderImpl();
 
     std::shared_ptr<CppSQLite3DB> getDb() const { return db_; }
-    std::int32_t schemaVersionMajor() const { return schemaVersionMajor_; }
+    // Empty for a schema the reader does not know (spectrum acquisitions open with any schema
+    // up to the newest).
+    std::optional<SchemaVersion> schemaVersion() const { return knownSchemaVersion(schema_.major); }
+    CompressionType compressionType() const;
     bool hasRecalibratedState() const { return false; }
 
     const detail::FrameInfo& getFrameInfo(std::int64_t frame);
@@ -48,25 +55,36 @@ class OvdReaderImpl {
     void readProfileSpectrum(std::int64_t id, std::vector<std::uint32_t>& values);
 
   private:
-    void prepareFrameInfoStatement();
-    void createBlockReader();
+    // The block reader of the acquisition's compression type, decided once at opening.
+    using BlockReader = std::variant<OvdReaderCache, OvdFrameReader, OvsSpectraReader>;
+    struct SchemaVersions {
+        std::int32_t major = -1;
+        std::int32_t minor = -1;
+    };
+
+    // The steps of opening, in their order; each raises with location and stack trace.
+    static std::shared_ptr<CppSQLite3DB> openDatabase(const boost::filesystem::path& folder,
+                                                      bool isOvd);
+    static SchemaVersions readSchemaVersions(CppSQLite3DB& db);
+    static std::ifstream openBlockFile(const boost::filesystem::path& folder, bool isOvd);
+    CppSQLite3Statement prepareFrameInfoStatement() const;
+    BlockReader createBlockReader() const;
     // The calibration readers come here, after the block reader: the acquisition's own
     // calibration reader and, when a recalibration state was requested, the reader over the
     // folder's "calibration.sqlite".
     void setUpCalibration(const boost::filesystem::path& folder, bool recalibratedStateRequested);
     detail::FrameInfo readFrameInfo(std::int64_t frame);
+    // std::runtime_error "Invalid configuration, no spectra reader supported" for frames.
+    OvsSpectraReader& spectraReaderOrRaise();
 
     qorv::logging::Logger logger_;
     std::shared_ptr<CppSQLite3DB> db_;
-    std::int32_t schemaVersionMajor_ = -1;
-    std::int32_t schemaVersionMinor_ = -1;
+    SchemaVersions schema_;
     bool isOvd_;
     std::ifstream binFile_;
-    std::unique_ptr<OvdReaderCache> readerCache_;
-    std::unique_ptr<OvdFrameReader> frameReader_;
-    std::unique_ptr<OvsSpectraReader> spectraReader_;
-    std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;
     CppSQLite3Statement frameInfoStatement_;
+    BlockReader blockReader_;
+    std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;
 };
 
 }  // namespace qorv::io::ravo

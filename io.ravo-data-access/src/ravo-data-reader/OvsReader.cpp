@@ -1,28 +1,16 @@
 #include "qorv/io/ravo/OvsReader.hpp"
 
-#include <stdexcept>
-
-#include <boost/format.hpp>
-
 #include "OvdReaderImpl.hpp"
+#include "UnsupportedCompressionType.hpp"
 #include "qorv/cppsqlite/cppsqlite_tools.hpp"
-#include "qorv/diag/Raise.hpp"
 
 namespace qorv::io::ravo {
 
-namespace {
-constexpr std::uint32_t kSpectrumCompressionType = 3;
-}
-
 OvsReader::OvsReader(const boost::filesystem::path& folder, bool recalibratedStateRequested)
-    : SqliteReaderBase(folder, recalibratedStateRequested, false) {
-    const int type = qorv::cppsqlite::simpleCheckedQuery<int>(
-        *getDb(), globalMetadatumQuery("RavoCompressionType"));
-    if (type != static_cast<int>(kSpectrumCompressionType)) {
-        QORV_RAISE_TRACED(std::runtime_error(
-            (boost::format("RavoCompressionType %d not supported.") % type).str()));
+    : AcquisitionReader(folder, recalibratedStateRequested, false) {
+    if (compressionType() != CompressionType::SpectrumZstd) {
+        raiseUnsupportedCompressionType(static_cast<int>(compressionType()));
     }
-    compressionType_ = kSpectrumCompressionType;
     setNumBins(qorv::cppsqlite::simpleCheckedQuery<unsigned int>(
         *getDb(), globalMetadatumQuery("DigitizerNumSamples")));
 }

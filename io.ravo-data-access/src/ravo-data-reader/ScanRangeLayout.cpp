@@ -1,4 +1,4 @@
-#include "qorv/io/ravo/detail/ScanRangeLayout.hpp"
+#include "ScanRangeLayout.hpp"
 
 #include <cstring>
 #include <stdexcept>
@@ -12,8 +12,6 @@
 namespace qorv::io::ravo::detail {
 
 namespace {
-
-constexpr std::uint32_t kFrameBlockCompression = 2;
 
 [[noreturn]] void raiseTooLarge() {
     QORV_RAISE_LOCATED(std::runtime_error("Maximum decompressed frame size exceeded."));
@@ -67,7 +65,7 @@ std::uint64_t ScanRangeLayout::read(OvdReader& reader, std::int64_t frame, std::
                                     void* out, std::uint64_t length) {
     // Checked before anything is allocated: the counts alone would pass the limit.
     checkSize(std::uint64_t{scanEnd} - scanBegin);
-    if (reader.compressionType() == kFrameBlockCompression) {
+    if (reader.compressionType() == CompressionType::FrameZstd) {
         return readFrameBlock(reader, frame, scanBegin, scanEnd, normalization, out, length);
     }
     return readPeakByPeak(reader, frame, scanBegin, scanEnd, normalization, out, length);

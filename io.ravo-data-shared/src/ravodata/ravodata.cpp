@@ -9,7 +9,6 @@
 #include "detail/OpenSupport.hpp"
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/OvdReader.hpp"
-#include "qorv/io/ravo/detail/ScanRangeLayout.hpp"
 #include "qorv/logging/LogRecord.hpp"
 
 namespace {
@@ -30,16 +29,13 @@ class Instance {
             QORV_RAISE_LOCATED(std::invalid_argument("scan_end must be > scan_begin"));
         }
         qorv::ravodata::detail::checkBuffer(buffer, length, "buffer");
-        // The layout keeps the result below 2^30 values, so the byte count fits.
+        // The reader keeps the result below 2^30 values, so the byte count fits.
         return static_cast<std::uint32_t>(
-            layout_.read(reader, frame, scanBegin, scanEnd, normalization, buffer, length));
+            reader.readScanRange(frame, scanBegin, scanEnd, normalization, buffer, length));
     }
 
     qorv::logging::Logger logger;
     qorv::io::ravo::OvdReader reader;
-
-  private:
-    qorv::io::ravo::detail::ScanRangeLayout layout_;
 };
 
 qorv::ravodata::detail::InstanceRegistry<Instance>& instances() {

@@ -8,22 +8,39 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "qorv/io/ravo/AcquisitionReader.hpp"
 #include "qorv/io/ravo/NormalizationType.hpp"
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
-#include "qorv/io/ravo/detail/SqliteReaderBase.hpp"
 
 namespace qorv::io::ravo {
+
+namespace detail {
+class ScanRangeLayout;
+}
 
 // Reader of a frame acquisition ("analysis.ovd" with "analysis.ovd_bin", compression type 1 or
 // 2). All checks of folder, files, schema and digitizer settings happen in the constructor; a
 // constructed reader is fully usable, and a failed operation leaves it usable.
-// One thread at a time. Scans are decoded through decodeScanRange (ScanDecoding.hpp).
-class OvdReader final : public detail::SqliteReaderBase {
+// One thread at a time. Hosts read scans through readScanRange; the spectrum readers decode
+// scans peak by peak through decodeScanRange (detail/ScanDecoding.hpp).
+class OvdReader final : public AcquisitionReader {
   public:
     // `recalibratedStateRequested`: the host asked for the recalibration state of the folder's
     // "calibration.sqlite".
     OvdReader(const boost::filesystem::path& folder, bool recalibratedStateRequested);
     ~OvdReader() override;
+
+    // Decodes scans [scanBegin, scanEnd) of `frame` (scanBegin < scanEnd) with `normalization`
+    // and returns the size of the result in bytes: one peak count per scan, then per scan its
+    // indices followed by its intensities, all 32-bit values in the machine's byte order. The
+    // result is written to `out` only when it fits in `length` bytes, and nothing is written
+    // when the read fails. Errors as decodeScanRange, and std::runtime_error "Maximum
+    // decompressed frame size exceeded." for a result of 2^30 values or more. Type 2 frames are
+    // checked and sized from their scan table first and then decoded straight into `out`; type 1
+    // scans are decoded peak by peak. Repeated reads allocate nothing once the work buffers
+    // have grown.
+    std::uint64_t readScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
+                                NormalizationType normalization, void* out, std::uint64_t length);
 
     // Type 2: the decompressed frame and the value range [first, last) of one scan.
     const std::vector<std::uint8_t>& getDecompressedScanData(std::int64_t frame, std::uint32_t scan,
@@ -40,13 +57,18 @@ class OvdReader final : public detail::SqliteReaderBase {
     // Schema major version 1: None, 2: DutyCycle, other: AccumulationTime100ms.
     NormalizationType getDefaultNormalizationType() const;
 
-    // Decoding state: the once-only warning flag and the LZF work buffer.
+  private:
+    // The per-scan decoder keeps its state in the reader: the once-only warning flag and the
+    // LZF work buffer.
+    template <class Reader, class Callback>
+    friend void decodeScan(Reader& reader, std::int64_t frame, std::uint32_t scan,
+                           Callback& callback);
     std::atomic_flag& indexWarningFlag() { return indexWarningIssued_; }
     std::vector<std::uint8_t>& lzfBuffer() { return lzfBuffer_; }
 
-  private:
     std::atomic_flag indexWarningIssued_ = ATOMIC_FLAG_INIT;
     std::vector<std::uint8_t> lzfBuffer_;
+    std::unique_ptr<detail::ScanRangeLayout> scanLayout_;
 };
 
 }  // namespace qorv::io::ravo

@@ -5,14 +5,14 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "qorv/io/ravo/detail/SqliteReaderBase.hpp"
+#include "qorv/io/ravo/AcquisitionReader.hpp"
 
 namespace qorv::io::ravo {
 
 // Reader of a spectrum acquisition ("analysis.ovs" with "analysis.ovs_bin", compression type 3).
 // All checks happen in the constructor; a failed read leaves the reader usable. One thread at a
 // time.
-class OvsReader final : public detail::SqliteReaderBase {
+class OvsReader final : public AcquisitionReader {
   public:
     OvsReader(const boost::filesystem::path& folder, bool recalibratedStateRequested);
     ~OvsReader() override;

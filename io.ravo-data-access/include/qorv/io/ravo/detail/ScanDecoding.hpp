@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "qorv/io/ravo/CompressionType.hpp"
 #include "qorv/io/ravo/NormalizationType.hpp"
 #include "qorv/io/ravo/detail/Normalizers.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
@@ -25,7 +26,7 @@ inline constexpr std::uint64_t kMaxLzfScanBufferSize = 0x400000;
 template <class Reader, class Callback>
 void decodeScan(Reader& reader, std::int64_t frame, std::uint32_t scan, Callback& callback) {
     switch (reader.compressionType()) {
-        case 1: {
+        case CompressionType::ScanLzf: {
             const auto [bytes, size] = reader.getScanBlob(frame, scan);
             if (size != 0) {
                 decompressUimf(bytes, size, callback, reader.lzfBuffer(),
@@ -34,14 +35,14 @@ void decodeScan(Reader& reader, std::int64_t frame, std::uint32_t scan, Callback
             }
             break;
         }
-        case 2: {
+        case CompressionType::FrameZstd: {
             std::uint32_t first = 0;
             std::uint32_t last = 0;
             const auto& data = reader.getDecompressedScanData(frame, scan, first, last);
             decoding::decodeRLE2(data, first, last, callback, frame, scan);
             break;
         }
-        default:
+        case CompressionType::SpectrumZstd:
             break;
     }
 }

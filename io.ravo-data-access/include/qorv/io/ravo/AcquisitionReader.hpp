@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <boost/filesystem/path.hpp>
+
+#include "qorv/io/ravo/CompressionType.hpp"
+#include "qorv/io/ravo/ISqliteReader.hpp"
+
+namespace qorv::io::ravo {
+
+class OvdReaderImpl;
+
+// The part of ISqliteReader that OvdReader and OvsReader answer alike, by handing the work to the
+// OvdReaderImpl that owns the database, the block file and the block reader; with the
+// acquisition's compression type and number of time-of-flight bins.
+class AcquisitionReader : public ISqliteReader {
+  public:
+    std::shared_ptr<CppSQLite3DB> getDb() const override;
+    bool hasRecalibratedState() const override;
+
+    CompressionType compressionType() const { return compressionType_; }
+    std::uint32_t numBins() const { return numBins_; }
+
+  protected:
+    // Opens the acquisition and takes its compression type, which the derived reader checks.
+    AcquisitionReader(const boost::filesystem::path& folder, bool recalibratedStateRequested,
+                      bool isOvd);
+    ~AcquisitionReader() override;
+
+    // Raises CorruptDataError "Unreasonable digitizer timing settings in global metadata." when
+    // the product is 0 or does not fit 32 bits.
+    void setNumBins(std::int64_t numBins);
+
+    std::unique_ptr<OvdReaderImpl> impl_;
+
+  private:
+    CompressionType compressionType_;
+    std::uint32_t numBins_ = 0;
+};
+
+}  // namespace qorv::io::ravo

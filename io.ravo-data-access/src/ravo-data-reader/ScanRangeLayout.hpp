@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "qorv/io/ravo/NormalizationType.hpp"
+
+namespace qorv::io::ravo {
+
+class OvdReader;
+
+namespace detail {
+
+// A result of this many 32-bit values or more does not fit the byte count of the exported
+// reading.
+inline constexpr std::uint64_t kMaxScanLayoutValues = std::uint64_t{1} << 30;
+
+// The decoded scans of a range laid out as the exported reading returns them: one peak count per
+// scan, then per scan its indices followed by its intensities, all 32-bit values in the machine's
+// byte order. The work buffers stay with the object, so a repeated read allocates nothing once
+// they have grown. One thread at a time, like its reader, which holds it for readScanRange.
+class ScanRangeLayout {
+  public:
+    // Decodes scans [scanBegin, scanEnd) of `frame` (scanBegin < scanEnd) and returns the size of
+    // the result in bytes; writes the result to `out` only when it fits in `length` bytes, and
+    // nothing when the read fails. Errors as decodeScanRange, and std::runtime_error "Maximum
+    // decompressed frame size exceeded." as soon as the scans read so far make
+    // kMaxScanLayoutValues values or more.
+    std::uint64_t read(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
+                       std::uint32_t scanEnd, NormalizationType normalization, void* out,
+                       std::uint64_t length);
+
+  private:
+    // Any layout: peak by peak through decodeScanRange into the work vectors, then copied.
+    std::uint64_t readPeakByPeak(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
+                                 std::uint32_t scanEnd, NormalizationType normalization, void* out,
+                                 std::uint64_t length);
+    // Type 2: every scan is checked and sized from the scan table first, then decoded straight
+    // into `out`; nothing is decoded when the result does not fit.
+    std::uint64_t readFrameBlock(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
+                                 std::uint32_t scanEnd, NormalizationType normalization, void* out,
+                                 std::uint64_t length);
+
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint32_t> body_;
+    std::vector<std::uint32_t> intensities_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entryRanges_;
+};
+
+}  // namespace detail
+}  // namespace qorv::io::ravo

@@ -1,0 +1,294 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qorv/algorithm/process-frames/SumPeakFinder.hpp"
+#include "qorv/test/ErrorText.hpp"
+
+namespace qorv::algorithm::testing {
+namespace {
+
+// c0 equal to the time delay: width 1 below 30001, 3 below 90001, 5 below 150001, ...
+constexpr double kWidthParameter = 15000.0;
+WidthTable defaultWidths() {
+    return WidthTable(2.0e4, 2.0e4, 100.0, kWidthParameter);
+}
+
+struct Peaks {
+    std::vector<double> positions;
+    std::vector<float> heights;
+    std::vector<float> sums;
+};
+
+Peaks findPeaks(WidthTable& widths, const std::vector<int>& profile, std::uint64_t offset = 0) {
+    Peaks peaks;
+    findSumPeaks(widths, profile, offset,
+                 PeakSink{&peaks.positions, &peaks.heights, &peaks.sums, 0.0F});
+    return peaks;
+}
+
+Peaks findPeaks(const std::vector<int>& profile) {
+    WidthTable widths = defaultWidths();
+    return findPeaks(widths, profile);
+}
+
+// The independent reference: the width that applies at index i taken straight from its
+// definition, and the slope and window sums of that width added up sample by sample.
+std::uint64_t referenceWidth(std::uint64_t i) {
+    for (std::uint64_t w = 1;; w += 2) {
+        if (static_cast<double>(i) <= std::floor(2.0 * kWidthParameter * static_cast<double>(w))) {
+            return w;
+        }
+    }
+}
+double directSum(const std::vector<int>& y, std::uint64_t first, std::uint64_t last) {
+    double sum = 0.0;
+    for (std::uint64_t j = first; j <= last; ++j) {
+        sum += y[j];
+    }
+    return sum;
+}
+double referenceSlope(const std::vector<int>& y, std::uint64_t i) {
+    const std::uint64_t h = referenceWidth(i) / 2 + 1;
+    return (directSum(y, i + 1, i + h) - directSum(y, i + 1 - h, i)) / static_cast<double>(h);
+}
+double referenceWindowSum(const std::vector<int>& y, std::uint64_t i) {
+    const std::uint64_t m = std::max<std::uint64_t>(referenceWidth(i) / 2 + 1, 3);
+    return directSum(y, i + 2 - m, i + m - 1);
+}
+
+struct GaussianCase {
+    const char* region;
+    double centre;
+    double sigma;
+    std::uint64_t width;
+};
+void PrintTo(const GaussianCase& c, std::ostream* out) {
+    *out << c.region;
+}
+
+const GaussianCase kGaussians[] = {
+    {"Width1", 15000.3, 1.0, 1},  {"Width1Wide", 20000.65, 2.5, 1},
+    {"Width3", 60000.6, 2.0, 3},  {"Width3Narrow", 45000.2, 1.2, 3},
+    {"Width5", 120000.4, 3.0, 5}, {"Width5Wide", 130000.7, 4.5, 5},
+};
+
+constexpr std::uint64_t kGaussianProfileLength = 160000;
+constexpr double kAmplitude = 1.0e5;
+
+std::vector<int> gaussianProfile(const GaussianCase& c) {
+    std::vector<int> y(kGaussianProfileLength, 0);
+    const auto first = static_cast<std::uint64_t>(c.centre - 12.0 * c.sigma);
+    const auto last = static_cast<std::uint64_t>(c.centre + 12.0 * c.sigma);
+    for (std::uint64_t j = first; j <= last; ++j) {
+        const double z = (static_cast<double>(j) - c.centre) / c.sigma;
+        y[j] = static_cast<int>(std::lround(kAmplitude * std::exp(-0.5 * z * z)));
+    }
+    return y;
+}
+
+class GaussianPeaks : public ::testing::TestWithParam<GaussianCase> {};
+
+TEST_P(GaussianPeaks, SlopeAndWindowSumsMatchTheDirectSums) {
+    const GaussianCase c = GetParam();
+    ASSERT_EQ(referenceWidth(static_cast<std::uint64_t>(c.centre)), c.width);
+    const std::vector<int> y = gaussianProfile(c);
+    WidthTable widths = defaultWidths();
+    widths.setWidths(kGaussianProfileLength + 5000);
+    std::vector<double> S, D, W;
+    partial_sum_calculations(y, y.size(), 0, widths, S, D, W);
+    const auto around = static_cast<std::uint64_t>(c.centre);
+    for (std::uint64_t i = around - 20; i <= around + 20; ++i) {
+        EXPECT_EQ(D[i], referenceSlope(y, i)) << "at " << i;
+        EXPECT_EQ(W[i], referenceWindowSum(y, i)) << "at " << i;
+    }
+}
+
+TEST_P(GaussianPeaks, OnePeakAtTheCentreWithTheTopSampleAndTheBestWindowSum) {
+    const GaussianCase c = GetParam();
+    const std::vector<int> y = gaussianProfile(c);
+    const Peaks peaks = findPeaks(y);
+    ASSERT_EQ(peaks.positions.size(), 1u);
+    EXPECT_NEAR(peaks.positions[0], c.centre, 0.5);
+
+    const auto top = static_cast<std::uint64_t>(std::lround(c.centre));
+    EXPECT_EQ(peaks.heights[0], static_cast<float>(*std::max_element(y.begin(), y.end())));
+    double bestWindow = 0.0;
+    for (std::uint64_t i = top - 3; i <= top + 3; ++i) {
+        bestWindow = std::max(bestWindow, referenceWindowSum(y, i));
+    }
+    EXPECT_EQ(peaks.sums[0], static_cast<float>(bestWindow));
+}
+
+TEST_P(GaussianPeaks, ThreeSeparatedPeaksInOneProfileAreFoundInOrder) {
+    const GaussianCase c = GetParam();
+    std::vector<int> y(kGaussianProfileLength, 0);
+    const double spacing = 40.0 * c.sigma;
+    for (int k = -1; k <= 1; ++k) {
+        const std::vector<int> one =
+            gaussianProfile({c.region, c.centre + k * spacing, c.sigma, c.width});
+        std::transform(y.begin(), y.end(), one.begin(), y.begin(), std::plus<>());
+    }
+    const Peaks peaks = findPeaks(y);
+    ASSERT_EQ(peaks.positions.size(), 3u);
+    for (int k = -1; k <= 1; ++k) {
+        EXPECT_NEAR(peaks.positions[static_cast<std::size_t>(k + 1)], c.centre + k * spacing, 0.5);
+    }
+}
+
+std::string regionName(const ::testing::TestParamInfo<GaussianCase>& param) {
+    return param.param.region;
+}
+INSTANTIATE_TEST_SUITE_P(Regions, GaussianPeaks, ::testing::ValuesIn(kGaussians), regionName);
+
+std::vector<int> zeroProfileWith(std::uint64_t length, std::uint64_t at,
+                                 const std::vector<int>& values) {
+    std::vector<int> y(length, 0);
+    std::copy(values.begin(), values.end(), y.begin() + static_cast<std::ptrdiff_t>(at));
+    return y;
+}
+
+TEST(SumPeakFinder, SymmetricTriangleInTheWidthOneRegion) {
+    for (const std::uint64_t length : {std::uint64_t{1000}, std::uint64_t{100000}}) {
+        const Peaks peaks = findPeaks(zeroProfileWith(length, 100, {0, 10, 20, 10, 0}));
+        ASSERT_EQ(peaks.positions.size(), 1u) << length;
+        EXPECT_EQ(peaks.positions[0], 102.0);
+        EXPECT_EQ(peaks.heights[0], 20.0F);
+        EXPECT_EQ(peaks.sums[0], 40.0F);
+    }
+}
+
+TEST(SumPeakFinder, SingleValueProfileIsOnePeakUnlessZero) {
+    const Peaks seven = findPeaks({7});
+    ASSERT_EQ(seven.positions.size(), 1u);
+    EXPECT_EQ(seven.positions[0], 0.0);
+    EXPECT_EQ(seven.heights[0], 7.0F);
+    EXPECT_EQ(seven.sums[0], 7.0F);
+
+    WidthTable widths = defaultWidths();
+    const Peaks atOffset = findPeaks(widths, {7}, 250);
+    ASSERT_EQ(atOffset.positions.size(), 1u);
+    EXPECT_EQ(atOffset.positions[0], 250.0);
+
+    EXPECT_TRUE(findPeaks({0}).positions.empty());
+}
+
+TEST(SumPeakFinder, FlatProfilesHaveNoPeaks) {
+    for (const std::uint64_t length : {std::uint64_t{0}, std::uint64_t{2}, std::uint64_t{5},
+                                       std::uint64_t{6}, std::uint64_t{50000}}) {
+        EXPECT_TRUE(findPeaks(std::vector<int>(length, 0)).positions.empty()) << length;
+    }
+    // Long enough to be searched without zero margins: a constant has no slope anywhere.
+    for (const std::uint64_t length : {std::uint64_t{6}, std::uint64_t{50000}}) {
+        EXPECT_TRUE(findPeaks(std::vector<int>(length, 42)).positions.empty()) << length;
+    }
+    // A short constant stands between the zero margins: one peak in its middle.
+    const Peaks box = findPeaks(std::vector<int>(5, 42));
+    ASSERT_EQ(box.positions.size(), 1u);
+    EXPECT_NEAR(box.positions[0], 2.0, 0.5);
+    EXPECT_EQ(box.sums[0], 4 * 42.0F);
+}
+
+TEST(SumPeakFinder, DescentAtTheStartIsNoPeak) {
+    // Long enough for the unpadded path: the slope at index 0 is negative and nothing rose.
+    std::vector<int> y(1000, 0);
+    for (int k = 0; k < 10; ++k) {
+        y[static_cast<std::size_t>(k)] = 100 - 10 * k;
+    }
+    EXPECT_TRUE(findPeaks(y).positions.empty());
+}
+
+TEST(SumPeakFinder, PeaksAtBothEndsOfAShortProfile) {
+    for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{7000}}) {
+        WidthTable widths = defaultWidths();
+        const Peaks peaks = findPeaks(widths, {9, 2, 0, 2, 9}, offset);
+        ASSERT_EQ(peaks.positions.size(), 2u);
+        EXPECT_NEAR(peaks.positions[0], static_cast<double>(offset), 0.5);
+        EXPECT_NEAR(peaks.positions[1], static_cast<double>(offset + 4), 0.5);
+        EXPECT_EQ(peaks.heights, (std::vector<float>{9.0F, 9.0F}));
+    }
+}
+
+TEST(SumPeakFinder, ThresholdKeepsOnlyHigherPeaks) {
+    const std::vector<int> y =
+        zeroProfileWith(200, 50, {0, 5, 10, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 60, 30, 0});
+    WidthTable widths = defaultWidths();
+    Peaks peaks;
+    findSumPeaks(widths, y, 0, PeakSink{&peaks.positions, &peaks.heights, &peaks.sums, 10.0F});
+    EXPECT_EQ(peaks.heights, (std::vector<float>{60.0F}));
+}
+
+TEST(SumPeakFinder, SumsBeyondTheInt32RangeStayExact) {
+    // A plateau of large intensities wraps a 32-bit running total within two samples.
+    constexpr int kBig = 2'000'000'000;
+    std::vector<int> y(2000, kBig);
+    y[1000] = std::numeric_limits<int>::max();
+    const Peaks peaks = findPeaks(y);
+    ASSERT_EQ(peaks.positions.size(), 1u);
+    EXPECT_NEAR(peaks.positions[0], 1000.0, 0.5);
+    EXPECT_EQ(peaks.heights[0], static_cast<float>(std::numeric_limits<int>::max()));
+    EXPECT_EQ(peaks.sums[0], static_cast<float>(3.0 * kBig + std::numeric_limits<int>::max()));
+}
+
+TEST(SumPeakFinder, WidthTableIsExtendedOnlyWhenTheProfileIsNotCovered) {
+    WidthTable widths = defaultWidths();
+    findPeaks(widths, std::vector<int>(100, 0));
+    EXPECT_EQ(widths.coverage(), 5100u);
+    findPeaks(widths, std::vector<int>(50, 0), 20);
+    EXPECT_EQ(widths.coverage(), 5100u);
+    findPeaks(widths, std::vector<int>(5101, 0));
+    EXPECT_EQ(widths.coverage(), 10101u);
+}
+
+TEST(SumPeakFinder, UncoverableProfileReportsTheWidthTableError) {
+    WidthTable widths(0.0, 1.0e9, 1.0, 1.0);
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] {
+                  findPeaks(widths, {1, 2, 1});
+              }),
+              "setWidths() reached maximum width.");
+}
+
+TEST(SumPeakFinder, PartialSumsRefuseMoreValuesThanGiven) {
+    const WidthTable widths = [] {
+        WidthTable w = defaultWidths();
+        w.setWidths(100);
+        return w;
+    }();
+    std::vector<double> S, D, W;
+    EXPECT_EQ(qorv::test::errorText<std::invalid_argument>([&] {
+                  partial_sum_calculations({1, 2, 3}, 4, 0, widths, S, D, W);
+              }),
+              "there are less y values than specified");
+}
+
+TEST(SumPeakFinder, ThreadsFindTheSamePeaksWithTheirOwnScratch) {
+    const std::vector<int> y = gaussianProfile(kGaussians[2]);
+    const Peaks expected = findPeaks(y);
+    std::vector<Peaks> results(4);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&y, &result] {
+            // A short profile first leaves shorter scratch behind; the long one must not read it.
+            findPeaks({1, 5, 1});
+            result = findPeaks(y);
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const Peaks& result : results) {
+        EXPECT_EQ(result.positions, expected.positions);
+        EXPECT_EQ(result.sums, expected.sums);
+    }
+}
+
+}  // namespace
+}  // namespace qorv::algorithm::testing
