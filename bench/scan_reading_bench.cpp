@@ -1,5 +1,6 @@
 // Whole frames read through ravo_read_scans_internal against plain ZSTD_decompressDCtx of the
-// same frames (the physical floor of type 2 reading), and the per-call cost of single scans.
+// same frames (the physical floor of type 2 reading), the per-call cost of single scans, and
+// failing reads per second on 1 and 8 threads (each thread on a handle of its own).
 // Frames alternate so that every whole-frame read decompresses; allocations per call are
 // counted through the global operator new, which the loaded library uses too.
 #include <benchmark/benchmark.h>
@@ -56,6 +57,7 @@ struct Fixture {
     void* library = nullptr;
     decltype(&ravo_open) open = nullptr;
     decltype(&ravo_read_scans_internal) read = nullptr;
+    decltype(&ravo_close) close = nullptr;
     uint64_t handle = 0;
 
     Fixture() {
@@ -83,6 +85,7 @@ struct Fixture {
         open = reinterpret_cast<decltype(&ravo_open)>(dlsym(library, "ravo_open"));
         read = reinterpret_cast<decltype(&ravo_read_scans_internal)>(
             dlsym(library, "ravo_read_scans_internal"));
+        close = reinterpret_cast<decltype(&ravo_close)>(dlsym(library, "ravo_close"));
         handle = open(folder.string().c_str(), 0);
     }
 };
@@ -140,6 +143,22 @@ void LibrarySingleScan(benchmark::State& state) {
         static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
+// A scan past the end of a cached frame: a traced error raised in the frame reader, caught and
+// stored at the boundary (the stack trace is captured but, with logging below DEBUG, never
+// looked up).
+void LibraryFailures(benchmark::State& state) {
+    Fixture& f = fixture();
+    const uint64_t handle = f.open(f.folder.string().c_str(), 0);
+    std::vector<std::uint32_t> buffer(4096);
+    const auto bytes = static_cast<uint32_t>(buffer.size() * 4);
+    f.read(handle, 1, 0, 1, buffer.data(), bytes);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.read(handle, 1, kScans, kScans + 1, buffer.data(), bytes));
+    }
+    f.close(handle);
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The fastest of several repetitions is the figure: on a shared machine the others measure the
 // neighbours' load as much as the code.
 constexpr int kRepetitions = 5;
@@ -159,6 +178,12 @@ BENCHMARK(LibrarySingleScan)
     ->Unit(benchmark::kNanosecond)
     ->Repetitions(kRepetitions)
     ->ComputeStatistics("min", fastest);
+BENCHMARK(LibraryFailures)
+    ->Unit(benchmark::kMicrosecond)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 
 }  // namespace
 
@@ -167,8 +192,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Ratio : benchmark::ConsoleReporter {
         double raw = 0, library = 0;
+        std::vector<std::pair<int, double>> failureRates;  // threads, median failures/s in all
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& run : runs) {
+                if (run.aggregate_name == "median" &&
+                    run.run_name.function_name == "LibraryFailures") {
+                    const auto rate = run.counters.find("items_per_second");
+                    if (rate != run.counters.end()) {
+                        failureRates.emplace_back(static_cast<int>(run.threads),
+                                                  rate->second.value);
+                    }
+                }
                 if (run.aggregate_name != "min") {
                     continue;
                 }
@@ -184,6 +218,10 @@ int main(int argc, char** argv) {
     if (reporter.raw > 0) {
         std::printf("whole frames, fastest runs: library / raw zstd = %.2f (goal: at most 1.5)\n",
                     reporter.library / reporter.raw);
+    }
+    for (const auto& [threads, rate] : reporter.failureRates) {
+        std::printf("failing reads, median: %.0f per second on %d thread(s) in all%s\n", rate,
+                    threads, threads == 8 ? " (goal: at least 50000)" : "");
     }
     benchmark::Shutdown();
     return 0;

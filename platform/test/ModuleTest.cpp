@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "qorv/platform/Process.hpp"
+
 // Hosts export their configuration functions this way (with -rdynamic).
 extern "C" __attribute__((visibility("default"))) int qorv_platform_test_export() {
     return 42;
@@ -34,6 +36,20 @@ TEST(Module, UnknownAddressesPinNothing) {
     int onTheStack = 0;
     EXPECT_EQ(acquireModuleContaining(&onTheStack), nullptr);
     EXPECT_FALSE(releaseModule(nullptr));
+}
+
+TEST(Module, ModulePathsAreFullPaths) {
+    boost::system::error_code error;
+    const std::string executable = executablePath(error);
+    ASSERT_FALSE(executable.empty()) << error.message();
+    EXPECT_EQ(modulePathContaining(reinterpret_cast<const void*>(&qorv_platform_test_export)),
+              executable);
+    const std::string libc = modulePathContaining(reinterpret_cast<const void*>(&::getpid));
+    EXPECT_EQ(libc.front(), '/') << libc;
+    EXPECT_NE(libc.find("libc.so"), std::string::npos) << libc;
+    int onTheStack = 0;
+    EXPECT_EQ(modulePathContaining(&onTheStack), "");
+    EXPECT_EQ(modulePathContaining(nullptr), "");
 }
 
 TEST(Module, ExecutableExportsAreFoundButNotThoseOfItsLibraries) {

@@ -1,6 +1,5 @@
 #include "qorv/diag/StackTrace.hpp"
 
-#include <dlfcn.h>
 #include <unwind.h>
 
 #include <cinttypes>
@@ -12,13 +11,15 @@
 #include <boost/stacktrace/frame.hpp>
 
 #include "qorv/platform/DebugOutput.hpp"
+#include "qorv/platform/Module.hpp"
 
 namespace qorv::diag {
 namespace {
 
-// Symbol lookup is serialised process-wide; the lock is recursive so that a capture made while
-// formatting another (e.g. from a failing allocation handler) cannot deadlock its own thread.
-std::recursive_mutex& captureLock() {
+// Symbol lookup (only when a trace's text is made, never while an error is raised) is serialised
+// process-wide; the lock is recursive so that a trace formatted while formatting another cannot
+// deadlock its own thread.
+std::recursive_mutex& symbolLock() {
     static std::recursive_mutex lock;
     return lock;
 }
@@ -45,7 +46,7 @@ _Unwind_Reason_Code collectFrame(_Unwind_Context* context, void* argument) {
     auto* state = static_cast<UnwindState*>(argument);
     const auto ip = _Unwind_GetIP(context);
     const auto cfa = _Unwind_GetCFA(context);
-    if (ip == 0 || state->addresses->size() >= kMaxFrames) {
+    if (state->addresses->size() >= kMaxFrames) {
         return _URC_END_OF_STACK;
     }
     // A frame that repeats its predecessor (same code, same stack) would repeat forever.
@@ -57,15 +58,20 @@ _Unwind_Reason_Code collectFrame(_Unwind_Context* context, void* argument) {
     }
     state->addresses->push_back(reinterpret_cast<void*>(ip));
     state->lastCfa = cfa;
-    return _URC_NO_REASON;
+    // A frame without a program counter is the last one; it is recorded all the same.
+    return ip == 0 ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
-std::string moduleOf(const void* address) {
-    Dl_info info{};
-    if (dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
-        return info.dli_fname;
+std::string frameText(void* pc, bool innermost) {
+    if (pc == nullptr) {
+        return formatFrame(pc, {}, 0, {}, {});
     }
-    return {};
+    // Outer frames hold return addresses; look up the call instruction before them so that
+    // function and line name the call site rather than the next statement.
+    void* lookup = innermost ? pc : static_cast<void*>(static_cast<char*>(pc) - 1);
+    boost::stacktrace::frame frame(lookup);
+    return formatFrame(pc, frame.name(), static_cast<unsigned>(frame.source_line()),
+                       frame.source_file(), platform::modulePathContaining(lookup));
 }
 
 }  // namespace
@@ -89,31 +95,30 @@ std::string formatFrame(const void* programCounter, const std::string& function,
 
 __attribute__((noinline)) StackTrace::StackTrace() {
     try {
-        std::lock_guard<std::recursive_mutex> guard(captureLock());
         // The unwinder (not glibc's backtrace, which sanitizers intercept) reports the frame
         // that called it first: this constructor.
-        std::vector<void*> addresses;
-        addresses.reserve(64);
-        UnwindState state{&addresses};
+        addresses_.reserve(64);
+        UnwindState state{&addresses_};
         _Unwind_Backtrace(&collectFrame, &state);
-        const std::size_t count = addresses.size();
-        frames_.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            void* pc = addresses[i];
-            // Outer frames hold return addresses; look up the call instruction before them so
-            // that function and line name the call site rather than the next statement.
-            void* lookup = i == 0 ? pc : static_cast<void*>(static_cast<char*>(pc) - 1);
-            boost::stacktrace::frame frame(lookup);
-            frames_.push_back(formatFrame(pc, frame.name(),
-                                          static_cast<unsigned>(frame.source_line()),
-                                          frame.source_file(), moduleOf(pc)));
-        }
     } catch (const std::exception& e) {
         // Keep what was collected: the error being raised matters more than its trace.
         debugPrintf("Error: stack trace capture failed: %s\n", e.what());
     } catch (...) {
         debugPrintf("Error: stack trace capture failed\n");
     }
+}
+
+std::vector<std::string> StackTrace::frames() const {
+    if (addresses_.empty()) {
+        return texts_;
+    }
+    std::vector<std::string> texts;
+    texts.reserve(addresses_.size());
+    std::lock_guard<std::recursive_mutex> guard(symbolLock());
+    for (std::size_t i = 0; i < addresses_.size(); ++i) {
+        texts.push_back(frameText(addresses_[i], i == 0));
+    }
+    return texts;
 }
 
 std::string to_string(const StackTrace& trace) {

@@ -1,6 +1,6 @@
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 
-#include <boost/format.hpp>
+#include <string>
 
 namespace qorv::io::ravo {
 
@@ -8,13 +8,12 @@ CorruptFrameDataError::CorruptFrameDataError(std::int64_t frameId, const char* m
     : CorruptFrameDataError(frameId, std::string(message)) {}
 
 CorruptFrameDataError::CorruptFrameDataError(std::int64_t frameId, const std::string& message)
-    : CorruptDataError(
-          (boost::format("CorruptFrameDataError for FrameId=%d: %s") % frameId % message).str()) {}
+    : CorruptDataError("CorruptFrameDataError for FrameId=" + std::to_string(frameId) + ": " +
+                       message) {}
 
 CorruptScanDataError::CorruptScanDataError(std::int64_t frameId, std::uint32_t scan,
                                            const char* message)
-    : CorruptDataError((boost::format("CorruptScanDataError for FrameId=%d, Scan=%d: %s") %
-                        frameId % scan % message)
-                           .str()) {}
+    : CorruptDataError("CorruptScanDataError for FrameId=" + std::to_string(frameId) +
+                       ", Scan=" + std::to_string(scan) + ": " + message) {}
 
 }  // namespace qorv::io::ravo

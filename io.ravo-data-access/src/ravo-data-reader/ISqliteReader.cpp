@@ -1,6 +1,5 @@
 #include "qorv/io/ravo/ISqliteReader.hpp"
 
-#include <boost/format.hpp>
 #include <boost/lexical_cast.hpp>
 
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
@@ -32,17 +31,15 @@ std::optional<std::string> ISqliteReader::getGlobalMetadatum(const std::string& 
         }
         return query.getStringField(0);
     } catch (const CppSQLite3Exception& e) {
-        QORV_RAISE_TRACED(CorruptDataError(
-            (boost::format("SQLite error retrieving global metadatum %s: %s") % key % e.what())
-                .str()));
+        QORV_RAISE_TRACED(
+            CorruptDataError("SQLite error retrieving global metadatum " + key + ": " + e.what()));
     }
 }
 
 std::string ISqliteReader::getGlobalMetadatumRequiredString(const std::string& key) const {
     auto value = getGlobalMetadatum(key);
     if (!value) {
-        QORV_RAISE_TRACED(CorruptDataError(
-            (boost::format("Global metadatum %s not set but required.") % key).str()));
+        QORV_RAISE_TRACED(CorruptDataError("Global metadatum " + key + " not set but required."));
     }
     return std::move(*value);
 }
@@ -52,8 +49,8 @@ T getGlobalMetadatumRequired(const ISqliteReader& reader, const std::string& key
     const std::string text = reader.getGlobalMetadatumRequiredString(key);
     T value{};
     if (!boost::conversion::try_lexical_convert(text, value)) {
-        QORV_RAISE_TRACED(CorruptDataError(
-            (boost::format("Global metadatum %s not interpretable as desired type.") % key).str()));
+        QORV_RAISE_TRACED(
+            CorruptDataError("Global metadatum " + key + " not interpretable as desired type."));
     }
     return value;
 }

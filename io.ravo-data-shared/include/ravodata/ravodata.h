@@ -12,8 +12,10 @@
  * and family; ravo_get_last_error_string / ovs_get_last_error_string read it. A later success
  * does not clear it. No exception or other failure ever leaves a function.
  *
- * Threads. Any host thread may call any function. Calls on one handle must not overlap; calls on
- * different handles may run at the same time.
+ * Threads. Any host thread may call any function. Calls on one handle from several threads take
+ * turns (each runs alone on its instance); calls on different handles run at the same time. A
+ * close that races calls on its handle takes effect once they have ended, and every later call
+ * with the handle is refused. A handle value is never handed out twice within a process.
  *
  * Buffers. Reading functions always compute the whole result and return the size it needs; they
  * copy it only when the given buffer is large enough, and otherwise leave the buffer untouched.
@@ -21,9 +23,7 @@
 #ifndef RAVODATA_RAVODATA_H
 #define RAVODATA_RAVODATA_H
 
-#define RAVODATA_VERSION_MAJOR 0
-#define RAVODATA_VERSION_MINOR 1
-#define RAVODATA_VERSION_PATCH 0
+#include "ravodata/ravodata_version.h"
 
 #if defined(RAVODATA_BUILDING_LIBRARY)
 #define RAVODATA_EXPORT __attribute__((visibility("default")))

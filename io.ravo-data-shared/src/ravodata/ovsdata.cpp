@@ -17,8 +17,8 @@
 
 namespace {
 
+using qorv::ravodata::detail::callInstance;
 using qorv::ravodata::detail::checkBuffer;
-using qorv::ravodata::detail::guarded;
 using qorv::ravodata::detail::SpectrumFamily;
 
 std::uint32_t checkedCount(std::size_t count) {
@@ -113,26 +113,29 @@ uint32_t ovs_has_recalibrated_state(uint64_t handle) {
 
 uint32_t ovs_read_line_spectrum(uint64_t handle, int64_t spectrum_id, double* index_array,
                                 float* intensity_array, uint32_t array_length) {
-    return guarded<SpectrumFamily>(std::uint32_t{0}, [&] {
-        return instances().get(handle).readLineSpectrum(spectrum_id, index_array, intensity_array,
-                                                        nullptr, false, array_length);
-    });
+    return callInstance<SpectrumFamily>(
+        instances(), handle, std::uint32_t{0}, [&](OvsInstance& instance) {
+            return instance.readLineSpectrum(spectrum_id, index_array, intensity_array, nullptr,
+                                             false, array_length);
+        });
 }
 
 uint32_t ovs_read_line_spectrum_with_width(uint64_t handle, int64_t spectrum_id,
                                            double* index_array, float* intensity_array,
                                            float* width_array, uint32_t array_length) {
-    return guarded<SpectrumFamily>(std::uint32_t{0}, [&] {
-        return instances().get(handle).readLineSpectrum(spectrum_id, index_array, intensity_array,
-                                                        width_array, true, array_length);
-    });
+    return callInstance<SpectrumFamily>(
+        instances(), handle, std::uint32_t{0}, [&](OvsInstance& instance) {
+            return instance.readLineSpectrum(spectrum_id, index_array, intensity_array, width_array,
+                                             true, array_length);
+        });
 }
 
 uint32_t ovs_read_profile_spectrum(uint64_t handle, int64_t spectrum_id, void* buffer,
                                    uint32_t buffer_length) {
-    return guarded<SpectrumFamily>(std::uint32_t{0}, [&] {
-        return instances().get(handle).readProfileSpectrum(spectrum_id, buffer, buffer_length);
-    });
+    return callInstance<SpectrumFamily>(
+        instances(), handle, std::uint32_t{0}, [&](OvsInstance& instance) {
+            return instance.readProfileSpectrum(spectrum_id, buffer, buffer_length);
+        });
 }
 
 }  // extern "C"

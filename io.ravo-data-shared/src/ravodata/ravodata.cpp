@@ -14,8 +14,8 @@
 namespace {
 
 using qorv::io::ravo::NormalizationType;
+using qorv::ravodata::detail::callInstance;
 using qorv::ravodata::detail::FrameFamily;
-using qorv::ravodata::detail::guarded;
 
 class Instance {
   public:
@@ -46,10 +46,10 @@ qorv::ravodata::detail::InstanceRegistry<Instance>& instances() {
 std::uint32_t readScans(std::uint64_t handle, std::int64_t frame, std::uint32_t scanBegin,
                         std::uint32_t scanEnd, void* buffer, std::uint32_t length,
                         NormalizationType normalization) {
-    return guarded<FrameFamily>(std::uint32_t{0}, [&] {
-        return instances().get(handle).readScans(frame, scanBegin, scanEnd, buffer, length,
-                                                 normalization);
-    });
+    return callInstance<FrameFamily>(
+        instances(), handle, std::uint32_t{0}, [&](Instance& instance) {
+            return instance.readScans(frame, scanBegin, scanEnd, buffer, length, normalization);
+        });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <sys/auxv.h>
 
+#include "qorv/platform/Process.hpp"
+
 namespace qorv::platform {
 namespace {
 
@@ -36,6 +38,26 @@ ModuleHandle acquireModuleContaining(const void* address) {
     }
     // NOLOAD: only reference what is already loaded; NODELETE: keep it mapped for good.
     return ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+std::string modulePathContaining(const void* address) noexcept {
+    try {
+        Dl_info info{};
+        if (address == nullptr || ::dladdr(address, &info) == 0) {
+            return {};
+        }
+        if (info.dli_fbase == executableBase()) {
+            // Read once: the executable of a process does not change.
+            static const std::string executable = [] {
+                boost::system::error_code error;
+                return executablePath(error);
+            }();
+            return executable;
+        }
+        return info.dli_fname == nullptr ? std::string() : std::string(info.dli_fname);
+    } catch (...) {
+        return {};  // out of memory: no module text
+    }
 }
 
 ModuleHandle executableModule() {

@@ -1,7 +1,7 @@
 #include "qorv/io/ravo/detail/decompression/BinaryBlock.hpp"
 
 #include <cstring>
-#include <sstream>
+#include <string>
 
 #include <zstd_errors.h>
 
@@ -21,10 +21,10 @@ std::string describeStreamState(const char* prefix, std::istream& stream) {
     // The flags first: asking for the position may change them.
     const bool good = stream.good(), eof = stream.eof(), fail = stream.fail(), bad = stream.bad();
     const std::int64_t position = fail ? -1 : static_cast<std::int64_t>(stream.tellg());
-    std::ostringstream text;
-    text << prefix << position << ". Error flags: good: " << good << ", eof " << eof << ", fail "
-         << fail << ", bad " << bad;
-    return text.str();
+    // Built without a stream: error texts never touch the shared locale's caches.
+    const auto flag = [](bool set) { return set ? "1" : "0"; };
+    return prefix + std::to_string(position) + ". Error flags: good: " + flag(good) + ", eof " +
+           flag(eof) + ", fail " + flag(fail) + ", bad " + flag(bad);
 }
 
 std::int64_t remainingBytes(std::istream& stream) {

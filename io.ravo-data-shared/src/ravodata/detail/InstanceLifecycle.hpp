@@ -1,7 +1,7 @@
 #pragma once
 
-// Opening and closing of one family's instances; the instance class takes (folder, flag) and has
-// a `logger` and a `reader`.
+// Opening, calling and closing one family's instances; the instance class takes (folder, flag)
+// and has a `logger` and a `reader`.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +25,15 @@ std::uint64_t openInstance(InstanceRegistry<Instance>& registry, const char* pat
     });
 }
 
+// The body of an export on one handle: body(Instance&) runs alone on the open instance of
+// `handle`; any failure (a handle that is not open included) becomes the family's last error and
+// the result `failure`.
+template <class Family, class Instance, class Result, class Body>
+Result callInstance(InstanceRegistry<Instance>& registry, std::uint64_t handle, Result failure,
+                    Body&& body) noexcept {
+    return guarded<Family>(failure, [&] { return registry.call(handle, body); });
+}
+
 // 0 and handles that are not open are ignored; nothing escapes, no last error is set.
 template <class Family, class Instance>
 void closeInstance(InstanceRegistry<Instance>& registry, std::uint64_t handle) noexcept {
@@ -34,12 +43,12 @@ void closeInstance(InstanceRegistry<Instance>& registry, std::uint64_t handle) n
         if (handle == 0) {
             return;
         }
-        std::unique_ptr<Instance> instance = registry.take(handle);
-        if (!instance) {
+        if (!registry.remove(handle)) {
             QORV_LOG(log, WARN) << "Handle " << handle << " is not an open instance; ignored.";
             return;
         }
-        QORV_LOG(instance->logger, DEBUG) << "destroying...";
+        // On the family logger: the instance (whose logger has the same name) may already be gone.
+        QORV_LOG(log, DEBUG) << "destroying...";
     } catch (...) {
         // Closing has no error to report; whatever failed was logging.
     }
@@ -49,8 +58,13 @@ void closeInstance(InstanceRegistry<Instance>& registry, std::uint64_t handle) n
 template <class Instance>
 std::uint32_t hasRecalibratedState(InstanceRegistry<Instance>& registry,
                                    std::uint64_t handle) noexcept {
-    const Instance* instance = registry.find(handle);
-    return instance != nullptr && instance->reader.hasRecalibratedState() ? 1 : 0;
+    try {
+        return registry.callIfOpen(handle, std::uint32_t{0}, [](const Instance& instance) {
+            return instance.reader.hasRecalibratedState() ? std::uint32_t{1} : std::uint32_t{0};
+        });
+    } catch (...) {
+        return 0;  // only a failing lock could throw here
+    }
 }
 
 }  // namespace qorv::ravodata::detail

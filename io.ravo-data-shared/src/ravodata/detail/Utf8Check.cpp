@@ -1,20 +1,23 @@
 #include "Utf8Check.hpp"
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 #include <utf8.h>
-#include <boost/format.hpp>
 
 namespace qorv::ravodata::detail {
 
 namespace {
 
 [[noreturn]] void raiseInvalid(std::uint64_t offset, unsigned char byte) {
-    throw std::runtime_error((boost::format("Invalid UTF-8 code unit at index %1%: %2$#x") %
-                              offset % static_cast<unsigned int>(byte))
-                                 .str());
+    // snprintf rather than a stream: error texts never touch the shared locale's caches.
+    char text[80];
+    std::snprintf(text, sizeof text, "Invalid UTF-8 code unit at index %" PRIu64 ": %#x", offset,
+                  static_cast<unsigned int>(byte));
+    throw std::runtime_error(text);
 }
 
 }  // namespace

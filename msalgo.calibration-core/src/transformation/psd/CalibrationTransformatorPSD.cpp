@@ -23,8 +23,8 @@
 namespace qorv::calibration::Transformation {
 
 using ApparentMassToMassTransformFunctor =
-    Functors::TransformFunctor<CalibrationTransformatorPSD, double, double,
-                               &CalibrationTransformatorPSD::apparentMassToMass>;
+    Functors::MemberTransformFunctor<CalibrationTransformatorPSD, double, double,
+                                     &CalibrationTransformatorPSD::apparentMassToMass>;
 
 namespace {
 

@@ -36,9 +36,9 @@ constexpr double kWideningLimit = 1e20;
 constexpr double kSmallEndStep = 1000.0;
 
 using Self = CalibrationTransformatorVOLB1;
-using MassRaw = Functors::MassRawTransformFunctor<Self>;
-using RawMass = Functors::RawMassTransformFunctor<Self>;
-using IndexMass = Functors::IndexMassTransformFunctor<Self>;
+using MassRaw = Functors::MemberTransformFunctor<Self, double, double, &Self::massToRaw>;
+using RawMass = Functors::MemberTransformFunctor<Self, double, double, &Self::rawToMass>;
+using IndexMass = Functors::MemberTransformFunctor<Self, std::int32_t, double, &Self::indexToMass>;
 
 [[noreturn]] void raiseNotImplemented() {
     QORV_RAISE_LOCATED(std::runtime_error("Not implemented yet."));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace qorv::platform {
 
 // A loaded module (the executable or a shared library) as the dynamic loader knows it. Handles
@@ -14,6 +16,12 @@ ModuleHandle acquireModuleContaining(const void* address);
 
 // The handle of the process's executable; takes no reference that needs releasing.
 ModuleHandle executableModule();
+
+// Full path of the file of the module that contains `address`: the executable's own path for
+// the executable (the loader knows it only by the name it was started with), the loaded path for
+// a shared library; empty when no loaded module contains the address. Never throws; takes no
+// lock of its own.
+std::string modulePathContaining(const void* address) noexcept;
 
 // Gives back a reference taken by acquireModuleContaining. False when the loader refuses.
 bool releaseModule(ModuleHandle module);
