@@ -3,6 +3,9 @@
 #include "UnsupportedCompressionType.hpp"
 
 #include <stdexcept>
+#include <string>
+
+#include <sqlite3.h>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -11,6 +14,7 @@
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/ISqliteReader.hpp"
 #include "qorv/logging/LogRecord.hpp"
+#include "qorv/sys/RegularFile.hpp"
 
 namespace qorv::io::ravo {
 
@@ -28,6 +32,21 @@ fs::path blockFilePath(const fs::path& folder, bool isOvd) {
 
 bool boolMetadatum(CppSQLite3DB& db, const char* key) {
     return qorv::cppsqlite::simpleCheckedQuery<bool>(db, globalMetadatumQuery(key));
+}
+
+// An integer column that locates data (an offset, a count): NULL reads as `ifNull`; a text, blob
+// or real would read as a number that points at other data, so it is corrupt data.
+std::int64_t locatingInteger(const CppSQLite3Query& row, int column, std::int64_t ifNull,
+                             std::int64_t frame, const char* name) {
+    switch (row.fieldDataType(column)) {
+        case SQLITE_INTEGER:
+            return row.getInt64Field(column, ifNull);
+        case SQLITE_NULL:
+            return ifNull;
+        default:
+            QORV_RAISE_TRACED(CorruptFrameDataError(
+                frame, std::string("Frames.") + name + " is not an integer."));
+    }
 }
 
 // Resets the prepared statement on every way out, so that a failed lookup cannot leave it
@@ -76,9 +95,7 @@ std::shared_ptr<CppSQLite3DB> OvdReaderImpl::openDatabase(const fs::path& folder
     }
     const fs::path dbFile = folder / (isOvd ? "analysis.ovd" : "analysis.ovs");
     for (const fs::path& file : {dbFile, blockFilePath(folder, isOvd)}) {
-        if (!fs::exists(file, ignored)) {
-            QORV_RAISE_TRACED(std::runtime_error(file.string() + " doesn't exist."));
-        }
+        qorv::sys::requireRegularFile(file);
     }
 
     auto db = std::make_shared<CppSQLite3DB>();
@@ -197,12 +214,17 @@ detail::FrameInfo OvdReaderImpl::readFrameInfo(std::int64_t frame) {
     }
     detail::FrameInfo info;
     if (!isOvd_) {
-        info.RavoId = row.getInt64Field(0, 0);
-        info.NumPeaks = row.getInt64Field(1, -1);
+        // A spectrum without a block offset has nothing to read (offset 0 is another's block).
+        if (row.fieldIsNull(0)) {
+            QORV_RAISE_TRACED(
+                CorruptFrameDataError(frame, "Frames.RavoId is NULL: the spectrum has no block."));
+        }
+        info.RavoId = locatingInteger(row, 0, 0, frame, "RavoId");
+        info.NumPeaks = locatingInteger(row, 1, -1, frame, "NumPeaks");
     } else if (schemaVersion() == SchemaVersion::V1) {
-        info.RavoId = row.getInt64Field(0, 0);
+        info.RavoId = locatingInteger(row, 0, 0, frame, "RavoId");
     } else {
-        info.RavoId = row.getInt64Field(0, -1);
+        info.RavoId = locatingInteger(row, 0, -1, frame, "RavoId");
         info.AccumulationTime = row.getFloatField(1, 0.0);
         info.RampTime = row.getFloatField(2, 0.0);
     }
