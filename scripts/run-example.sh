@@ -12,12 +12,13 @@ cmake --build "$build" -j "${QORV_JOBS:-$(nproc)}" \
   --target ravodata ravodata-make-sample ravodata-example-host >/dev/null
 
 sample="$root/sample-data"
-# The sample's version: a sample written by an older writer (without precursors) is rewritten.
-sample_version=2
-if [ ! -f "$sample/frames/analysis.ovd" ] || [ ! -f "$sample/spectra/analysis.ovs" ] ||
-   [ "$(cat "$sample/version" 2>/dev/null)" != "$sample_version" ]; then
+# Written again when it comes from an older writer (the version names what the sample holds).
+sample_version=3
+if [ "$(cat "$sample/VERSION" 2>/dev/null)" != "$sample_version" ] ||
+   [ ! -f "$sample/frames/analysis.ovd" ] || [ ! -f "$sample/spectra/analysis.ovs" ]; then
+  rm -rf "$sample/frames" "$sample/spectra"
   "$build/examples/ravodata-make-sample" "$sample"
-  echo "$sample_version" >"$sample/version"
+  echo "$sample_version" > "$sample/VERSION"
 fi
 "$build/examples/ravodata-example-host" "$build/io.ravo-data-shared/libravodata.so" \
   "$sample/frames" "$sample/spectra"
