@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -245,6 +246,10 @@ TEST_F(CalibrationReaderSqliteTest, FoldersWithoutDatabaseAreRefused) {
     EXPECT_EQ(
         plainErrorText([&] { CalibrationReaderSqlite(folder_.path() / "missing", selector); }),
         "Specified analysis directory does not exist");
+    // A folder in the database's place is no database.
+    fs::create_directory(file);
+    EXPECT_EQ(CalibrationReaderSqlite::create(folder_.path(), selector), nullptr);
+    fs::remove(file);
     std::ofstream(file.string()) << "not a folder";
     EXPECT_EQ(plainErrorText([&] { CalibrationReaderSqlite(file, selector); }),
               "Specified path is not a directory");
@@ -253,7 +258,16 @@ TEST_F(CalibrationReaderSqliteTest, FoldersWithoutDatabaseAreRefused) {
 
 TEST_F(CalibrationReaderSqliteTest, ChosenStateAndItsFlag) {
     write({frameState(), referenceState()});
-    EXPECT_EQ(open().getUUID(), "frame-state");
+    {
+        qorv::test::LogCapture capture;
+        EXPECT_EQ(open().getUUID(), "frame-state");
+        std::ostringstream quoted;
+        quoted << folder_.path();
+        EXPECT_THAT(capture.lines(),
+                    Contains(HasSubstr("[DEBUG] io.calibration.CalibrationReaderSqliteImpl: Using "
+                                       "calibration state frame-state for analysis " +
+                                       quoted.str())));
+    }
     EXPECT_TRUE(open().hasFrameCalibrators());
     const CalibrationStateSelector byKey(std::string("reference-state"), true, std::nullopt, false);
     EXPECT_EQ(open(byKey).getUUID(), "reference-state");
