@@ -1,0 +1,43 @@
+// Fuzz target of compression type 3 (zstd spectra): the first input byte holds the three flags
+// of the acquisition (bits 0-2: line spectra, peak widths, profile spectra) and the line-peak
+// count + 2 (bits 3-7); the rest is a block file whose first block starts at offset 0, read
+// through OvsSpectraReader. Only the library's own errors come out, and a line spectrum has the
+// peak count asked for.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FuzzCheck.hpp"
+#include "qorv/io/ravo/detail/decompression/OvsSpectraReader.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    const std::uint8_t flags = data[0];
+    std::istringstream stream(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    qorv::io::ravo::OvsSpectraReader reader(flags & 1, flags & 2, flags & 4);
+    const std::int64_t peaks = static_cast<std::int64_t>(flags >> 3) - 2;
+    std::vector<double> positions;
+    std::vector<float> intensities;
+    std::vector<float> widths;
+    std::vector<std::uint32_t> profile;
+    for (int round = 0; round < 2; ++round) {
+        try {
+            reader.fillLineSpectrum(stream, 1, 0);
+            reader.getLineSpectrum(1, peaks, positions, intensities,
+                                   (flags & 2) ? &widths : nullptr);
+            qorv::fuzz::check(positions.size() == static_cast<std::size_t>(peaks));
+        } catch (const std::exception&) {
+        }
+        try {
+            reader.fillProfileSpectrum(stream, 1, 0);
+            reader.getProfileSpectrum(profile);
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
