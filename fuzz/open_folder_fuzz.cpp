@@ -29,14 +29,8 @@
 
 #include "FuzzCheck.hpp"
 #include "qorv/test/AcquisitionWriter.hpp"
-#include "qorv/test/LogCapture.hpp"
 #include "qorv/test/RandomFrames.hpp"
 #include "ravodata/ravodata.h"
-
-// Millions of opens: nothing but fatal lines is written.
-QORV_TEST_LOGGING_CONFIGURATION(
-    "<qorv-logconf><sink name=\"null\" class=\"qorv.logging.NullSink\"/>"
-    "<root level=\"FATAL\"><sink ref=\"null\"/></root></qorv-logconf>")
 
 namespace {
 
@@ -340,9 +334,9 @@ void readFrames(std::uint64_t handle) {
     constexpr std::array<std::array<std::uint32_t, 2>, 2> kScanRanges = {{{0, 6}, {5, 7}}};
     for (const Export read : {&ravo_read_scans_v2, &ravo_read_scans_internal}) {
         for (std::int64_t frame = 1; frame <= 4; ++frame) {
-            for (const auto& [begin, end] : kScanRanges) {
+            for (const auto& range : kScanRanges) {
                 readTwice(1, [&](void* buffer, std::uint32_t bytes) {
-                    return read(handle, frame, begin, end, buffer, bytes);
+                    return read(handle, frame, range[0], range[1], buffer, bytes);
                 });
             }
         }

@@ -1,17 +1,15 @@
-// Fuzz target of compression type 1 (per-scan LZF): the input is a block file whose first block
-// starts at offset 0, read through OvdReaderCache and decompressUimf, as a scan range and as
-// single scans. Only the library's own errors come out, and a scan decodes to no more peaks
-// than its bytes can hold.
+// Fuzz target of compression type 1 (per-scan LZF): the input is a block, read through
+// OvdReaderCache and decompressUimf, as a scan range and as single scans. Only the library's own
+// errors come out, and a scan decodes to no more peaks than its bytes can hold.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "FuzzCheck.hpp"
+#include "PlacedInput.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdReaderCache.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
 
@@ -28,12 +26,13 @@ struct Count {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
-    qorv::io::ravo::OvdReaderCache cache;
+    static qorv::io::ravo::OvdReaderCache cache;
+    static std::int64_t previous = 0;
+    auto [stream, offset] = qorv::fuzz::placeAfter(previous, data, size);
     std::vector<std::uint8_t> work(1000);
     std::atomic_flag warned = ATOMIC_FLAG_INIT;
     try {
-        cache.fill(stream, 1, 0, 0, 0);
+        cache.fill(stream, 1, offset, 0, 0);
     } catch (const std::exception&) {
         return 0;
     }
@@ -41,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool wholeRange : {true, false}) {
         try {
             if (wholeRange && scans > 0) {
-                cache.fill(stream, 1, 0, 0, scans);
+                cache.fill(stream, 1, offset, 0, scans);
             }
             for (std::uint32_t s = 0; s < scans; ++s) {
                 if (!wholeRange) {
-                    cache.fill(stream, 1, 0, s);
+                    cache.fill(stream, 1, offset, s);
                 }
                 const auto [bytes, length] = cache.get(s);
                 Count count;

@@ -1,16 +1,15 @@
-// Fuzz target of compression type 2 (zstd frames): the input is a block file whose first block
-// starts at offset 0, read through OvdFrameReader and decoded by decodeRLE2 and by the bulk
-// writeRLE2Scan of the exported reading. Only the library's own errors come out, scans stay
-// within the frame, and both decoders give the same peaks.
+// Fuzz target of compression type 2 (zstd frames): the input is a block, read through
+// OvdFrameReader and decoded by decodeRLE2 and by the bulk writeRLE2Scan of the exported reading.
+// Only the library's own errors come out, scans stay within the frame, and both decoders give the
+// same peaks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "FuzzCheck.hpp"
+#include "PlacedInput.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 
@@ -50,10 +49,11 @@ void decodeScan(const qorv::io::ravo::OvdFrameReader& reader, std::uint32_t scan
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
-    qorv::io::ravo::OvdFrameReader reader;
+    static qorv::io::ravo::OvdFrameReader reader;
+    static std::int64_t previous = 0;
+    auto [stream, offset] = qorv::fuzz::placeAfter(previous, data, size);
     try {
-        reader.fill(stream, 1, 0);
+        reader.fill(stream, 1, offset);
     } catch (const std::exception&) {
         return 0;
     }
