@@ -1,32 +1,41 @@
-// Index <-> mass conversions of the time-of-flight and Travine calibrations: the library's vector
-// forms
-// serially (one worker) and in parallel (every processor), in place and into a second vector,
-// against a plain scalar loop of the same formula (the raw-mass and raw-index policies called
-// directly: no virtual call, no batch machinery). Items per second are conversions per second;
-// the speed-up of a form is its rate over the scalar loop's rate of the same form and length.
-// The in-place forms restore their input before each pass (one copy, in the scalar loop too).
-// The QPX-corrected time-of-flight calibration has no scalar loop of its own: its reference is
-// the TOFQuadratic rows, the same conversions without the correction (one inversion of the
-// correction per mass from an index, one evaluation per index from a mass).
-// Parallel figures need a machine that is otherwise idle: with other work on the processors, a
-// parallel loop waits for its slowest worker.
-
-#include <omp.h>
+// Index <-> mass conversions of every m/z model: the library's vector forms against a plain loop
+// of the same formula on one core, and the library's serial against its 8-worker figures.
+//
+// BM_Speed<Model, Direction, Form>/n: each iteration times one pass of the plain loop (the
+// model's policies as locals, no virtual call, no batch machinery) and then one pass of the
+// library's vector form on one worker, interleaved, so that both see the same machine.
+// `library_speed` is the median over the iterations of (plain time / library time): the goal
+// is at least 0.95 for every model, direction and form.
+//
+// BM_Workers<Model, Direction>/n: each iteration times the in-to-out form on one worker and then
+// on 8 (QORV_BENCH_WORKERS overrides), interleaved; `serial_ns` and `workers_ns` are median
+// nanoseconds per value, `speed_up` the median ratio serial / workers. Batches shorter than two
+// grains (Functors::kBatchGrain) never fork, so 10^3 and 10^4 values must show a speed-up of
+// about 1 however loaded the machine is; 10^6 values show what the workers bring (on an
+// otherwise idle machine: a parallel loop waits for its slowest worker).
+//
+// The in-place forms restore their input before each pass (one copy, in the plain loop too).
+// The QPX-corrected time-of-flight calibration has no plain loop of its own and appears in the
+// worker figures only.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
+#include "qorv/calibration/Constants/CalibrationConstantsFunctionalLinear.hpp"
+#include "qorv/calibration/Constants/CalibrationConstantsPhysicalLinear.hpp"
 #include "qorv/calibration/Constants/CreateConstants.hpp"
-#include "qorv/calibration/ICalibrationConstantsFunctionalTOF1.hpp"
-#include "qorv/calibration/ICalibrationConstantsFunctionalTOF2.hpp"
-#include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
+#include "qorv/calibration/Functors/BatchTransformation.hpp"
 #include "qorv/calibration/Transformation/CalibrationPolynomialQPX.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorFTMS.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorLinear.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorQPX.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Cubic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Linear.hpp"
@@ -40,6 +49,7 @@ namespace {
 
 using namespace qorv::calibration;
 using namespace qorv::calibration::Transformation;
+namespace C = qorv::calibration::Constants;
 
 // Realistic constants: ns flight times, a 0.25 ns digitizer bin, 400 000 bins.
 constexpr double kC0 = 215.375;
@@ -51,81 +61,76 @@ constexpr double kTimeDelay = 1250.0;
 constexpr double kTimeBase = 0.25;
 constexpr std::int64_t kBins = 400000;
 
-ICalibrationConstantsPhysicalTOFPtr physical() {
-    return Constants::createConstantsPhysicalTof(kTimeDelay, kTimeBase);
-}
-
-// The physical constants of the time-of-flight models, for the scalar loop.
-struct TimeOfFlightConfig {
-    static ICalibrationConstantsPhysicalPtr physicalConstants() { return physical(); }
-};
-
-// Each model with the constants it is built from and its raw-mass policy for the scalar loop.
-struct TOFQuadratic : TimeOfFlightConfig {
-    using Model = CalibrationTransformatorTOFQuadratic;
-    using Policy = RMQuadratic<SquareRoot>;
-    static ICalibrationConstantsFunctionalPtr functional() {
-        return Constants::createConstantsFunctionalTof1(kC0, kC1, kC2);
-    }
-    static auto make() {
-        return boost::make_shared<Model>(Constants::createConstantsFunctionalTof1(kC0, kC1, kC2),
-                                         physical());
-    }
-};
-struct TOFLinear : TimeOfFlightConfig {
-    using Model = CalibrationTransformatorTOFLinear;
-    using Policy = RMLinear<SquareRoot>;
-    static ICalibrationConstantsFunctionalPtr functional() {
-        return Constants::createConstantsFunctionalTof1(kC0, kC1, 0.0);
-    }
-    static auto make() {
-        return boost::make_shared<Model>(Constants::createConstantsFunctionalTof1(kC0, kC1, 0.0),
-                                         physical());
-    }
-};
-template <class M, class P, int Order>
-struct TOF2 : TimeOfFlightConfig {
-    using Model = M;
-    using Policy = P;
-    static ICalibrationConstantsFunctionalTOF2Ptr constants() {
-        return Constants::createConstantsFunctionalTof2(kC0, kC1, Order >= 2 ? kC2 : 0.0,
-                                                        Order >= 3 ? kC3 : 0.0, kC4);
-    }
-    static ICalibrationConstantsFunctionalPtr functional() { return constants(); }
-    static auto make() { return boost::make_shared<Model>(constants(), physical()); }
-};
-using TOF2Cubic = TOF2<CalibrationTransformatorTOF2Cubic, RMShift<RMCubic<SquareRoot>>, 3>;
-using TOF2Quadratic =
-    TOF2<CalibrationTransformatorTOF2Quadratic, RMShift<RMQuadratic<SquareRoot>>, 2>;
-using TOF2Linear = TOF2<CalibrationTransformatorTOF2Linear, RMShift<RMLinear<SquareRoot>>, 1>;
-
-// Travine: 200 index steps per raw unit over the same 400 000 bins (raw 0 to 2000), and
-// mass = c0 + c1 raw (+ c2 raw^2).
+// Travine: 200 index steps per raw unit over the same bins, mass = c0 + c1 raw (+ c2 raw^2).
 constexpr double kTrapC0 = 0.05;
 constexpr double kTrapC1 = 1.0;
 constexpr double kTrapC2 = 2e-6;
 constexpr double kTrapStepsPerRaw = 200.0;
 
-template <class M, class P, bool Quadratic>
-struct Travine {
-    using Model = M;
-    using Policy = P;
-    static ICalibrationConstantsFunctionalTravinePtr constants() {
-        return Constants::createConstantsFunctionalTrap(kTrapC0, kTrapC1,
-                                                        Quadratic ? kTrapC2 : 0.0);
-    }
-    static ICalibrationConstantsPhysicalTravinePtr trapPhysical() {
-        return Constants::createConstantsPhysicalTrap(0.0, kTrapStepsPerRaw);
-    }
-    static ICalibrationConstantsFunctionalPtr functional() { return constants(); }
-    static ICalibrationConstantsPhysicalPtr physicalConstants() { return trapPhysical(); }
-    static auto make() { return boost::make_shared<Model>(constants(), trapPhysical()); }
-};
-using TravineQuadratic =
-    Travine<CalibrationTransformatorTravineQuadratic, RMInverse<RMQuadratic<NoSquareRoot>>, true>;
-using TravineLinear =
-    Travine<CalibrationTransformatorTravineLinear, RMInverse<RMLinear<NoSquareRoot>>, false>;
+// FTMS: frequencies 5e4 to 1e6 over the bins, raw = C0 + C1 / m (+ C2 / m^2).
+constexpr double kFreqLow = 5.0e4;
+constexpr double kFreqWidth = 9.5e5;
+constexpr double kFreqHigh = 1.0e8;
 
+auto tofPhysical() {
+    return C::createConstantsPhysicalTof(kTimeDelay, kTimeBase);
+}
+
+struct TOFQuadratic {
+    static auto make() {
+        return boost::make_shared<CalibrationTransformatorTOFQuadratic>(
+            C::createConstantsFunctionalTof1(kC0, kC1, kC2), tofPhysical());
+    }
+};
+struct TOFLinear {
+    static auto make() {
+        return boost::make_shared<CalibrationTransformatorTOFLinear>(
+            C::createConstantsFunctionalTof1(kC0, kC1, 0.0), tofPhysical());
+    }
+};
+template <class M, int Order>
+struct TOF2 {
+    static auto make() {
+        return boost::make_shared<M>(
+            C::createConstantsFunctionalTof2(kC0, kC1, Order >= 2 ? kC2 : 0.0,
+                                             Order >= 3 ? kC3 : 0.0, kC4),
+            tofPhysical());
+    }
+};
+using TOF2Cubic = TOF2<CalibrationTransformatorTOF2Cubic, 3>;
+using TOF2Quadratic = TOF2<CalibrationTransformatorTOF2Quadratic, 2>;
+using TOF2Linear = TOF2<CalibrationTransformatorTOF2Linear, 1>;
+template <class M, bool Quadratic>
+struct Travine {
+    static auto make() {
+        return boost::make_shared<M>(
+            C::createConstantsFunctionalTrap(kTrapC0, kTrapC1, Quadratic ? kTrapC2 : 0.0),
+            C::createConstantsPhysicalTrap(0.0, kTrapStepsPerRaw));
+    }
+};
+using TravineQuadratic = Travine<CalibrationTransformatorTravineQuadratic, true>;
+using TravineLinear = Travine<CalibrationTransformatorTravineLinear, false>;
+struct Linear {
+    static auto make() {
+        return boost::make_shared<CalibrationTransformatorLinear>(
+            boost::make_shared<C::CalibrationConstantsFunctionalLinear>(0.125, 0.01),
+            boost::make_shared<C::CalibrationConstantsPhysicalLinear>());
+    }
+};
+struct FTMS04 {
+    static auto make() {
+        return boost::make_shared<CalibrationTransformatorFTMS04>(
+            C::createConstantsFunctionalFtms04(25.0, kFreqHigh, 0, 0),
+            C::createConstantsPhysicalFtms(kFreqLow, kFreqWidth, static_cast<int>(kBins)));
+    }
+};
+struct FTMS15 {
+    static auto make() {
+        return boost::make_shared<CalibrationTransformatorFTMS15>(
+            C::createConstantsFunctionalFtms1356(2e3, 10.0, kFreqHigh, 1, 0),
+            C::createConstantsPhysicalFtms(kFreqLow, kFreqWidth, static_cast<int>(kBins)));
+    }
+};
 // The TOF quadratic model with a QPX correction of a few mDa on [100, 3000] Da (the flight
 // times above give 0 to 3900 Da, so masses outside the range are converted too).
 struct QPXTOFQuadratic {
@@ -137,128 +142,234 @@ struct QPXTOFQuadratic {
     }
 };
 
-std::vector<double> fractionalIndices(std::int64_t n) {
+enum class Direction { IndexToMass, MassToIndex };
+enum class Form { InPlace, InToOut };
+
+template <class Config, Direction D>
+std::vector<double> inputs(std::int64_t n) {
     std::vector<double> values(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {
         values[static_cast<std::size_t>(i)] = static_cast<double>((i * 7919) % kBins) + 0.375;
     }
-    return values;
-}
-
-enum class Direction { IndexToMass, MassToIndex };
-enum class Form { InPlace, InToOut };
-enum class Workers { Serial, Parallel };
-
-template <class Config, Direction D>
-std::vector<double> inputs(std::int64_t n) {
-    auto values = fractionalIndices(n);
     if constexpr (D == Direction::MassToIndex) {
         Config::make()->DIndexToMass(values);
     }
     return values;
 }
 
-// Parallel runs use every processor, or QORV_BENCH_WORKERS threads when that is set (a machine
-// shared with other work gives a truer picture with fewer).
-int workersOf(Workers workers) {
-    static const int kParallel = [] {
+int parallelWorkers() {
+    static const int kWorkers = [] {
         const char* text = std::getenv("QORV_BENCH_WORKERS");
         const int requested = text != nullptr ? std::atoi(text) : 0;
-        return requested > 0 ? requested : omp_get_num_procs();
+        return requested > 0 ? requested : 8;
     }();
-    return workers == Workers::Serial ? 1 : kParallel;
+    return kWorkers;
 }
 
-template <class Config, Direction D, Form F, Workers W>
-void BM_Library(benchmark::State& state) {
+template <class Call>
+double secondsOf(const Call& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// One pass of the library's vector form.
+template <Direction D, Form F>
+void libraryPass(const ICalibrationTransformator& calibration, const std::vector<double>& source,
+                 std::vector<double>& work) {
+    if constexpr (F == Form::InPlace) {
+        std::copy(source.begin(), source.end(), work.begin());
+        if constexpr (D == Direction::IndexToMass) {
+            calibration.DIndexToMass(work);
+        } else {
+            calibration.MassToDIndex(work);
+        }
+    } else if constexpr (D == Direction::IndexToMass) {
+        calibration.DIndexToMass(source, work);
+    } else {
+        calibration.MassToDIndex(source, work);
+    }
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+}
+
+// One pass of the plain loop: the model's policies as locals of this function.
+template <Direction D, Form F, class Model>
+__attribute__((noinline)) void plainPass(const Model& model, const std::vector<double>& source,
+                                         std::vector<double>& out) {
+    typename Model::Formulas read;
+    read.rawMass.UpdateFunctionalConstants(model.GetFunctionalConstants());
+    read.rawIndex.UpdatePhysicalConstants(model.GetPhysicalConstants());
+    // A copy whose address never leaves this function, so that its coefficients stay in
+    // registers.
+    const auto formulas = read;
+    const double* in = source.data();
+    if constexpr (F == Form::InPlace) {
+        std::copy(source.begin(), source.end(), out.begin());
+        in = out.data();
+    }
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if constexpr (D == Direction::IndexToMass) {
+            out[i] = formulas.rawMass.RawToMass(formulas.rawIndex.DIndexToRaw(in[i], 0.0));
+        } else {
+            out[i] = formulas.rawIndex.RawToDIndex(formulas.rawMass.MassToRaw(in[i]), 0.0);
+        }
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+}
+
+template <class Config, Direction D, Form F>
+void BM_Speed(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    const auto model = Config::make();
+    const auto source = inputs<Config, D>(n);
+    std::vector<double> plainOut(source.size());
+    std::vector<double> libraryOut(source.size());
+    qorv::sys::setThreadCount(1);
+    std::vector<double> ratios;
+    double libraryTotal = 0.0;
+    for (auto _ : state) {
+        const double plain = secondsOf([&] { plainPass<D, F>(*model, source, plainOut); });
+        const double library = secondsOf([&] { libraryPass<D, F>(*model, source, libraryOut); });
+        ratios.push_back(plain / library);
+        libraryTotal += library;
+    }
+    if (plainOut != libraryOut) {
+        state.SkipWithError("the library's values differ from the plain loop's");
+    }
+    qorv::sys::setThreadCount(0);
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["library_speed"] = median(ratios);
+    state.counters["library_ns"] = 1e9 * libraryTotal / static_cast<double>(state.iterations() * n);
+}
+
+template <class Config, Direction D>
+void BM_Workers(benchmark::State& state) {
     const std::int64_t n = state.range(0);
     const auto model = Config::make();
     const ICalibrationTransformator& calibration = *model;
     const auto source = inputs<Config, D>(n);
-    std::vector<double> work = source;
-    std::vector<double> out(source.size());  // a reused output, as in a reader's loop
-    qorv::sys::setThreadCount(static_cast<std::uint32_t>(workersOf(W)));
-    for (auto _ : state) {
-        if constexpr (F == Form::InPlace) {
-            std::copy(source.begin(), source.end(), work.begin());
-            if constexpr (D == Direction::IndexToMass) {
-                calibration.DIndexToMass(work);
-            } else {
-                calibration.MassToDIndex(work);
-            }
-            benchmark::DoNotOptimize(work.data());
-        } else {
-            if constexpr (D == Direction::IndexToMass) {
-                calibration.DIndexToMass(source, out);
-            } else {
-                calibration.MassToDIndex(source, out);
-            }
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["workers"] = workersOf(W);
-}
-
-template <class Config, Direction D, Form F>
-void BM_ScalarLoop(benchmark::State& state) {
-    const std::int64_t n = state.range(0);
-    typename Config::Policy rawMass;
-    rawMass.UpdateFunctionalConstants(Config::functional());
-    RILinear rawIndex;
-    rawIndex.UpdatePhysicalConstants(Config::physicalConstants());
-    const auto source = inputs<Config, D>(n);
     std::vector<double> out(source.size());
+    std::vector<double> serial, parallel, speedUps;
+    const int workers = parallelWorkers();
     for (auto _ : state) {
-        const double* in = source.data();
-        if constexpr (F == Form::InPlace) {
-            std::copy(source.begin(), source.end(), out.begin());
-            in = out.data();
-        }
-        for (std::size_t i = 0; i < source.size(); ++i) {
-            if constexpr (D == Direction::IndexToMass) {
-                out[i] = rawMass.RawToMass(rawIndex.DIndexToRaw(in[i], 0.0));
-            } else {
-                out[i] = rawIndex.RawToDIndex(rawMass.MassToRaw(in[i]), 0.0);
+        qorv::sys::setThreadCount(1);
+        const double one =
+            secondsOf([&] { libraryPass<D, Form::InToOut>(calibration, source, out); });
+        qorv::sys::setThreadCount(static_cast<std::uint32_t>(workers));
+        const double many =
+            secondsOf([&] { libraryPass<D, Form::InToOut>(calibration, source, out); });
+        serial.push_back(1e9 * one / static_cast<double>(n));
+        parallel.push_back(1e9 * many / static_cast<double>(n));
+        speedUps.push_back(one / many);
+    }
+    qorv::sys::setThreadCount(0);
+    state.SetItemsProcessed(state.iterations() * n * 2);
+    state.counters["serial_ns"] = median(serial);
+    state.counters["workers_ns"] = median(parallel);
+    state.counters["speed_up"] = median(speedUps);
+    state.counters["workers"] = workers;
+}
+
+void speedLengths(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+}
+
+void workerLengths(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+}
+
+#define QORV_SPEED_BENCHMARKS(Config)                                                        \
+    BENCHMARK(BM_Speed<Config, Direction::IndexToMass, Form::InToOut>)->Apply(speedLengths); \
+    BENCHMARK(BM_Speed<Config, Direction::IndexToMass, Form::InPlace>)->Apply(speedLengths); \
+    BENCHMARK(BM_Speed<Config, Direction::MassToIndex, Form::InToOut>)->Apply(speedLengths); \
+    BENCHMARK(BM_Speed<Config, Direction::MassToIndex, Form::InPlace>)->Apply(speedLengths)
+
+#define QORV_WORKER_BENCHMARKS(Config)                                           \
+    BENCHMARK(BM_Workers<Config, Direction::IndexToMass>)->Apply(workerLengths); \
+    BENCHMARK(BM_Workers<Config, Direction::MassToIndex>)->Apply(workerLengths)
+
+QORV_SPEED_BENCHMARKS(TOFQuadratic);
+QORV_SPEED_BENCHMARKS(TOFLinear);
+QORV_SPEED_BENCHMARKS(TOF2Cubic);
+QORV_SPEED_BENCHMARKS(TOF2Quadratic);
+QORV_SPEED_BENCHMARKS(TOF2Linear);
+QORV_SPEED_BENCHMARKS(TravineQuadratic);
+QORV_SPEED_BENCHMARKS(TravineLinear);
+QORV_SPEED_BENCHMARKS(Linear);
+QORV_SPEED_BENCHMARKS(FTMS04);
+QORV_SPEED_BENCHMARKS(FTMS15);
+
+QORV_WORKER_BENCHMARKS(TOFQuadratic);
+QORV_WORKER_BENCHMARKS(TOF2Cubic);
+QORV_WORKER_BENCHMARKS(TravineLinear);
+QORV_WORKER_BENCHMARKS(FTMS15);
+QORV_WORKER_BENCHMARKS(QPXTOFQuadratic);
+
+// Prints the table, then the goals with the worst figures measured.
+class GoalReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto counter = [&](const char* name) {
+                const auto found = run.counters.find(name);
+                return found == run.counters.end() ? -1.0 : found->second.value;
+            };
+            const double speed = counter("library_speed");
+            if (speed >= 0.0 && (worstSpeed_ < 0.0 || speed < worstSpeed_)) {
+                worstSpeed_ = speed;
+                worstSpeedName_ = run.benchmark_name();
+            }
+            const double speedUp = counter("speed_up");
+            const bool unforked = run.run_name.args == "1000" || run.run_name.args == "10000";
+            if (speedUp >= 0.0 && unforked && (worstUnforked_ < 0.0 || speedUp < worstUnforked_)) {
+                worstUnforked_ = speedUp;
+                worstUnforkedName_ = run.benchmark_name();
             }
         }
-        benchmark::DoNotOptimize(out.data());
+        ConsoleReporter::ReportRuns(runs);
     }
-    state.SetItemsProcessed(state.iterations() * n);
-}
 
-void lengths(benchmark::internal::Benchmark* b) {
-    b->RangeMultiplier(10)->Range(100, 10000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-}
+    void summarise() const {
+        if (worstSpeed_ >= 0.0) {
+            std::printf(
+                "batch / plain loop on one core, median of interleaved passes: worst %.3f "
+                "(%s); goal: at least 0.95 everywhere\n",
+                worstSpeed_, worstSpeedName_.c_str());
+        }
+        if (worstUnforked_ >= 0.0) {
+            std::printf(
+                "serial / %d workers at 10^3 and 10^4 values (no fork below two grains of "
+                "%lld): worst %.3f (%s); goal: about 1\n",
+                parallelWorkers(), static_cast<long long>(Functors::kBatchGrain), worstUnforked_,
+                worstUnforkedName_.c_str());
+        }
+    }
 
-#define QORV_LIBRARY_BENCHMARKS(Config, D)                                                         \
-    BENCHMARK(BM_Library<Config, Direction::D, Form::InToOut, Workers::Serial>)->Apply(lengths);   \
-    BENCHMARK(BM_Library<Config, Direction::D, Form::InToOut, Workers::Parallel>)->Apply(lengths); \
-    BENCHMARK(BM_Library<Config, Direction::D, Form::InPlace, Workers::Serial>)->Apply(lengths);   \
-    BENCHMARK(BM_Library<Config, Direction::D, Form::InPlace, Workers::Parallel>)->Apply(lengths)
-
-#define QORV_CONVERSION_BENCHMARKS(Config, D)                                      \
-    BENCHMARK(BM_ScalarLoop<Config, Direction::D, Form::InToOut>)->Apply(lengths); \
-    BENCHMARK(BM_ScalarLoop<Config, Direction::D, Form::InPlace>)->Apply(lengths); \
-    QORV_LIBRARY_BENCHMARKS(Config, D)
-
-QORV_CONVERSION_BENCHMARKS(TOFQuadratic, IndexToMass);
-QORV_CONVERSION_BENCHMARKS(TOFQuadratic, MassToIndex);
-QORV_CONVERSION_BENCHMARKS(TOFLinear, IndexToMass);
-QORV_CONVERSION_BENCHMARKS(TOFLinear, MassToIndex);
-QORV_CONVERSION_BENCHMARKS(TOF2Cubic, IndexToMass);
-QORV_CONVERSION_BENCHMARKS(TOF2Cubic, MassToIndex);
-QORV_CONVERSION_BENCHMARKS(TOF2Quadratic, IndexToMass);
-QORV_CONVERSION_BENCHMARKS(TOF2Quadratic, MassToIndex);
-QORV_CONVERSION_BENCHMARKS(TOF2Linear, IndexToMass);
-QORV_CONVERSION_BENCHMARKS(TOF2Linear, MassToIndex);
-QORV_CONVERSION_BENCHMARKS(TravineQuadratic, IndexToMass);
-QORV_CONVERSION_BENCHMARKS(TravineQuadratic, MassToIndex);
-QORV_CONVERSION_BENCHMARKS(TravineLinear, IndexToMass);
-QORV_CONVERSION_BENCHMARKS(TravineLinear, MassToIndex);
-QORV_LIBRARY_BENCHMARKS(QPXTOFQuadratic, IndexToMass);
-QORV_LIBRARY_BENCHMARKS(QPXTOFQuadratic, MassToIndex);
+  private:
+    double worstSpeed_ = -1.0;
+    std::string worstSpeedName_;
+    double worstUnforked_ = -1.0;
+    std::string worstUnforkedName_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.summarise();
+    benchmark::Shutdown();
+    return 0;
+}

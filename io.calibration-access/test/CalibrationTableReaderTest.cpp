@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "CalibrationDatabase.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 
 namespace qorv::io::calibration {
 namespace {
 
+using qorv::test::errorText;
+using qorv::test::tracedErrorText;
 using testing::CalibrationDatabase;
-using testing::thrownBy;
 
 TEST(CalibrationTableReaderTest, ListsEveryCoefficientColumnAfterTheExtraColumns) {
     CalibrationDatabase data;
@@ -67,10 +69,9 @@ TEST(CalibrationTableReaderTest, TablesWithoutCoefficientColumnAreRefused) {
     };
     for (const Case& c : {Case{"Bare", std::nullopt}, Case{"Missing", std::nullopt},
                           Case{"NoNumbers", std::nullopt}, Case{"StateOnly", 1}}) {
-        const auto thrown = thrownBy<std::runtime_error>(
+        const auto thrown = tracedErrorText<std::runtime_error>(
             [&] { CalibrationTableReader(data.db, c.table, 0, "", c.state); });
-        EXPECT_EQ(thrown.text, std::string("Too few columns in table ") + c.table);
-        EXPECT_TRUE(thrown.traced);
+        EXPECT_EQ(thrown, std::string("Too few columns in table ") + c.table);
     }
     EXPECT_EQ(CalibrationTableReader(data.db, "OneMore", 0, "").coefficientCount(), 1u);
 }
@@ -114,8 +115,8 @@ TEST(CalibrationTableReaderTest, AnExtraColumnTheTableLacksIsTheDatabaseError) {
     data.exec("CREATE TABLE MzCalibration (Id INTEGER, ModelType INTEGER, T1, C0, C1)");
     const CalibrationTableReader reader(data.db, "MzCalibration", 2, "c.T1, c.T2, ");
     CppSQLite3Query row;
-    const auto thrown = thrownBy<CppSQLite3Exception>([&] { reader.readRow(1, row); });
-    EXPECT_NE(thrown.text.find("no such column: c.T2"), std::string::npos) << thrown.text;
+    const auto thrown = errorText<CppSQLite3Exception>([&] { reader.readRow(1, row); });
+    EXPECT_NE(thrown.find("no such column: c.T2"), std::string::npos) << thrown;
 }
 
 }  // namespace

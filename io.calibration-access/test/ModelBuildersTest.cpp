@@ -23,14 +23,17 @@
 #include "qorv/calibration/Transformation/CalibrationTransformatorTravine.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 #include "qorv/io/calibration/MzModelType.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 
 namespace qorv::io::calibration {
 namespace {
 
 namespace cal = qorv::calibration;
 namespace tr = qorv::calibration::Transformation;
+using qorv::test::errorText;
+using qorv::test::plainErrorText;
+using qorv::test::tracedErrorText;
 using testing::CalibrationDatabase;
-using testing::thrownBy;
 
 constexpr int kFirst = 2;  // Id and ModelType come first
 constexpr double kDelay = 12.5;
@@ -84,16 +87,16 @@ TEST_F(ModelBuildersTest, TofRowsGiveTof1QuadraticOrTof2CubicConstants) {
 }
 
 TEST_F(ModelBuildersTest, TofRowsNeedFiveCoefficientColumns) {
-    const auto thrown = thrownBy<CppSQLite3Exception>(
+    const auto thrown = errorText<CppSQLite3Exception>(
         [&] { getMzTrafoTof(row("1.5, 80000.0, 0.002, 0.0"), kFirst, kDelay, kBase); });
-    EXPECT_NE(thrown.text, "<no exception>");
+    EXPECT_NE(thrown, qorv::test::kNoError);
 }
 
 TEST_F(ModelBuildersTest, TimeBaseThatIsZeroOrNotFiniteIsCorruptData) {
     const double inf = std::numeric_limits<double>::infinity();
     for (const double base : {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
         for (const bool qpx : {false, true}) {
-            const auto thrown = thrownBy<CorruptDataError>([&] {
+            const auto thrown = tracedErrorText<CorruptDataError>([&] {
                 if (qpx) {
                     getMzTrafoTofQpx(row("1.5, 80000.0, 0.002, 0, 0, 0, 1000, 0"), kFirst, kDelay,
                                      base);
@@ -101,8 +104,7 @@ TEST_F(ModelBuildersTest, TimeBaseThatIsZeroOrNotFiniteIsCorruptData) {
                     getMzTrafoTof(row("1.5, 80000.0, 0.002, 0.0, 0.0"), kFirst, kDelay, base);
                 }
             });
-            EXPECT_EQ(thrown.text, "Digitizer time base is 0 or not finite.") << base;
-            EXPECT_TRUE(thrown.traced);
+            EXPECT_EQ(thrown, "Digitizer time base is 0 or not finite.") << base;
         }
     }
 }
@@ -137,14 +139,13 @@ TEST_F(ModelBuildersTest, QpxCountsOfZeroOrLessGiveNoCoefficients) {
 
 TEST_F(ModelBuildersTest, QpxCountBeyondTheRowIsCorruptDataNotAnAllocation) {
     for (const char* count : {"3", "4294967298", "9223372036854775807"}) {
-        const auto thrown = thrownBy<CorruptDataError>([&] {
+        const auto thrown = tracedErrorText<CorruptDataError>([&] {
             getMzTrafoTofQpx(row(std::string("1.5, 80000.0, 0.002, 0.1, 0.3, 100.0, 2000.0, ") +
                                  count + ", 1.0, 2.0"),
                              kFirst, kDelay, kBase);
         });
-        EXPECT_EQ(thrown.text, std::string("QPX coefficient count ") + count +
-                                   " exceeds the 2 columns of the row after it.");
-        EXPECT_TRUE(thrown.traced);
+        EXPECT_EQ(thrown, std::string("QPX coefficient count ") + count +
+                              " exceeds the 2 columns of the row after it.");
     }
 }
 
@@ -192,10 +193,10 @@ TEST_F(ModelBuildersTest, FtmsRowsFeedConstantsInColumnOrder) {
 
 TEST_F(ModelBuildersTest, FtmsIntegersBeyondIntAreRefusedNotCut) {
     // 4294967300 would read as 4 when cut to 32 bits.
-    const auto thrown = thrownBy<std::bad_cast>([&] {
+    const auto thrown = errorText<std::bad_cast>([&] {
         getMzTrafoFtms04(row("4294967300, 1.25, 200000.0, 0, 1000.0, 500000.0, 65536"), kFirst);
     });
-    EXPECT_EQ(thrown.text, "bad numeric conversion: positive overflow");
+    EXPECT_EQ(thrown, "bad numeric conversion: positive overflow");
 }
 
 // ndelay, ncycles, vstart, vend, transit time, degree, c0, c1, vmin, vmax
@@ -233,7 +234,7 @@ TEST_F(ModelBuildersTest, VoltageRampIntegersAreCheckedBeforeNarrowing) {
          "bad numeric conversion: positive overflow"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(thrownBy<std::bad_cast>([&] { getMobTrafoLvrT4T3(row(c.values), kFirst); }).text,
+        EXPECT_EQ(errorText<std::bad_cast>([&] { getMobTrafoLvrT4T3(row(c.values), kFirst); }),
                   c.error)
             << c.values;
     }
@@ -265,14 +266,13 @@ TEST_F(ModelBuildersTest, VoltageRampRowErrorsOfDegreeRampAndCoefficients) {
          "Slopes at vmin and vmax must be strictly positive."},
     };
     for (const Case& c : cases) {
-        const auto thrown = thrownBy([&] { getMobTrafoLvrT4T3(row(c.values), kFirst); });
-        EXPECT_EQ(thrown.text, c.error) << c.values;
-        EXPECT_TRUE(thrown.traced);
+        EXPECT_EQ(tracedErrorText([&] { getMobTrafoLvrT4T3(row(c.values), kFirst); }), c.error)
+            << c.values;
     }
-    EXPECT_EQ(thrownBy<CorruptDataError>([&] {
+    EXPECT_EQ(tracedErrorText<CorruptDataError>([&] {
                   getMobTrafoLvrT4T3(row("10, 1000, 200.0, 50.0, 2.5, 0, 0.5, 100.0, 60.0, 180.0"),
                                      kFirst);
-              }).text,
+              }),
               "LVR: unsupported degree != 1.");
 }
 
@@ -284,9 +284,8 @@ TEST(MzModelTypeTest, StoredModelTypesOneToFive) {
     EXPECT_EQ(toMzModelType(5), MzModelType::Ftms1356);
     for (const std::int64_t value : {std::int64_t{0}, std::int64_t{6}, std::int64_t{7},
                                      std::int64_t{-1}, std::int64_t{4294967297}}) {
-        const auto thrown = thrownBy<std::invalid_argument>([&] { toMzModelType(value); });
-        EXPECT_EQ(thrown.text, "Unknown m / z calibration model " + std::to_string(value));
-        EXPECT_FALSE(thrown.located);
+        EXPECT_EQ(plainErrorText<std::invalid_argument>([&] { toMzModelType(value); }),
+                  "Unknown m / z calibration model " + std::to_string(value));
     }
 }
 

@@ -29,6 +29,25 @@ class MetadataReader final : public qorv::io::ravo::ISqliteReader {
     }
     std::shared_ptr<CppSQLite3DB> getDb() const override { return db_; }
     bool hasRecalibratedState() const override { return false; }
+    // No calibrations: only the metadata lookups are looked at here.
+    qorv::calibration::ICalibrationTransformatorPtr getMzTrafo(std::int64_t, bool) const override {
+        return {};
+    }
+    qorv::calibration::ICalibrationTransformatorPtr getInstrumentMzTrafo(
+        std::int64_t) const override {
+        return {};
+    }
+    qorv::calibration::ICalibrationTransformatorPtr getReferenceMzTrafo(bool) const override {
+        return {};
+    }
+    std::optional<std::string> getCalibrationInfoString(bool, const std::string&) const override {
+        return {};
+    }
+    std::optional<std::vector<std::uint8_t>> getCalibrationInfoBlob(
+        bool, const std::string&) const override {
+        return {};
+    }
+    std::string getCalibrationStateUUID() const override { return {}; }
 
   private:
     std::shared_ptr<CppSQLite3DB> db_;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
-#include "qorv/io/ravo/detail/Normalizers.hpp"
+#include "qorv/io/ravo/detail/IntensityScale.hpp"
 #include "qorv/io/ravo/detail/ScanDecoding.hpp"
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
@@ -158,7 +158,7 @@ TEST(Rle2, BulkWriteMatchesPeakByPeak) {
     struct Range {
         std::uint32_t first, last;
     };
-    using qorv::io::ravo::decoding::IntensityScale;
+    using qorv::io::ravo::detail::IntensityScale;
     for (const IntensityScale scale : {IntensityScale{}, IntensityScale{true, 0.5, 0.5}}) {
         for (const Range r : {Range{3, 5}, Range{1, 1025}, Range{0, 1024}, Range{7, 2057},
                               Range{0, 5000}, Range{4999, 4999}}) {
@@ -215,23 +215,25 @@ TEST(Normalizers, ResolvedFromTheFrameTimes) {
         NormalizationType type;
         double accumulationTime, rampTime;
         std::uint32_t seven;  // what 7 becomes
+        double offset;
         int frameInfoReads;
     };
     const Case cases[] = {
-        {NormalizationType::None, 100, 50, 7, 0},
-        {NormalizationType::DutyCycle, 100, 50, 3, 1},
-        {NormalizationType::DutyCycleRounded, 100, 50, 4, 1},
-        {NormalizationType::AccumulationTime100ms, 50, 10, 14, 1},
-        {NormalizationType::DutyCycle, 0, 50, 7, 1},
-        {NormalizationType::DutyCycleRounded, 0, 50, 7, 1},
-        {NormalizationType::AccumulationTime100ms, 0, 50, 7, 1},
+        {NormalizationType::None, 100, 50, 7, 0.0, 0},
+        {NormalizationType::DutyCycle, 100, 50, 3, 0.0, 1},
+        {NormalizationType::DutyCycleRounded, 100, 50, 4, 0.5, 1},
+        {NormalizationType::AccumulationTime100ms, 50, 10, 14, 0.5, 1},
+        {NormalizationType::DutyCycle, 0, 50, 7, 0.0, 1},
+        {NormalizationType::DutyCycleRounded, 0, 50, 7, 0.5, 1},
+        {NormalizationType::AccumulationTime100ms, 0, 50, 7, 0.5, 1},
     };
     for (const Case& c : cases) {
         for (const bool automatic : {false, true}) {
             Reader reader{{16, c.accumulationTime, c.rampTime, -1}, c.type};
             const auto resolved = qorv::io::ravo::detail::resolveNormalization(
                 reader, 3, automatic ? NormalizationType::Automatic : c.type);
-            EXPECT_EQ(resolved.type, c.type);
+            EXPECT_EQ(resolved.scaled, c.type != NormalizationType::None);
+            EXPECT_EQ(resolved.offset, c.offset);
             EXPECT_EQ(
                 qorv::io::ravo::detail::normalizeIntensity(7, resolved.factor, resolved.offset),
                 c.seven)

@@ -141,17 +141,112 @@ TEST(BatchTransformation, ParallelOutputEqualsSerialBitForBit) {
     }
 }
 
-TEST(BatchTransformation, TheProcessWideThreadCountAppliesOnEveryThread) {
-    struct CountThreads {
-        std::atomic<int>* most;
-        double operator()(double value) const {
-            int seen = most->load();
-            const int team = omp_get_num_threads();
-            while (team > seen && !most->compare_exchange_weak(seen, team)) {
-            }
-            return value;
+// Records the largest team that ran it.
+struct CountThreads {
+    std::atomic<int>* most;
+    double operator()(double value) const {
+        int seen = most->load();
+        const int team = omp_get_num_threads();
+        while (team > seen && !most->compare_exchange_weak(seen, team)) {
         }
+        return value;
+    }
+    double operator()(std::int32_t index) const { return (*this)(static_cast<double>(index)); }
+};
+
+// Sets the process-wide thread count for one test.
+class ThreadCount {
+  public:
+    explicit ThreadCount(std::uint32_t count) { sys::setThreadCount(count); }
+    ~ThreadCount() { sys::setThreadCount(0); }
+};
+
+[[noreturn]] void raiseOwnFailure() {
+    throw std::range_error("own batch failure");
+}
+constexpr BatchPolicy kTryEvery{1, kBatchGrain, FailurePolicy::TryEvery, &raiseOwnFailure};
+
+TEST(BatchTransformation, BatchesUnderTwoGrainsNeverFork) {
+    const ThreadCount threads(8);
+    struct Case {
+        std::int64_t n;
+        int team;
     };
+    const Case cases[] = {{kBatchGrain, 1},
+                          {2 * kBatchGrain - 1, 1},
+                          {2 * kBatchGrain, 2},
+                          {5 * kBatchGrain - 1, 4},
+                          {20 * kBatchGrain, 8}};
+    for (const Case& c : cases) {
+        auto values = ramp(static_cast<std::size_t>(c.n));
+        std::vector<double> out;
+        for (const BatchPolicy& policy : {kModelBatch, kTryEvery}) {
+            std::atomic<int> inPlace{0}, intoOut{0};
+            BatchTransformation(CountThreads{&inPlace}, values, policy);
+            BatchTransformation(CountThreads{&intoOut}, values, out, policy);
+            EXPECT_EQ(c.team, inPlace.load()) << c.n;
+            EXPECT_EQ(c.team, intoOut.load()) << c.n;
+        }
+        std::atomic<int> range{0};
+        RangeTransformation(CountThreads{&range}, 0, static_cast<std::int32_t>(c.n - 1), out);
+        EXPECT_EQ(c.team, range.load()) << c.n;
+    }
+}
+
+// Doubler that reports failures without raising; its raising form must not be used by batches
+// that catch failures.
+struct ReportingDoubler {
+    using result_type = double;
+    double operator()(double) const { throw std::logic_error("raising form used"); }
+    bool tryConvert(double value, double& result) const {
+        if (value == 13.0) {
+            return false;
+        }
+        result = 2.0 * value;
+        return true;
+    }
+};
+
+TEST(BatchTransformation, TryEveryConvertsEveryOtherElementAndRaisesThePolicysError) {
+    const ThreadCount threads(4);
+    for (const std::size_t n : {std::size_t{3}, static_cast<std::size_t>(4 * kBatchGrain)}) {
+        auto values = ramp(n);
+        std::vector<std::size_t> failing;
+        for (std::size_t at = 1; at < n; at += 3001) {
+            values[at] = 13.0;
+            failing.push_back(at);
+        }
+        auto expected = values;
+        for (double& value : expected) {
+            value = value == 13.0 ? 13.0 : 2.0 * value;
+        }
+        auto zeroed = expected;
+        for (std::size_t at : failing) {
+            zeroed[at] = 0.0;
+        }
+        for (int reporting = 0; reporting < 2; ++reporting) {
+            auto inPlace = values;
+            std::vector<double> out(n + 5, 7.0);
+            const auto convert = [&](auto functor) {
+                EXPECT_EQ(
+                    "own batch failure",
+                    errorOf([&] { BatchTransformation(functor, inPlace, kTryEvery); }, false));
+                EXPECT_EQ(
+                    "own batch failure",
+                    errorOf([&] { BatchTransformation(functor, values, out, kTryEvery); }, false));
+            };
+            if (reporting == 1) {
+                convert(ReportingDoubler{});
+            } else {
+                convert(Doubler{});
+            }
+            EXPECT_EQ(expected, inPlace) << n << " values, reporting " << reporting;
+            EXPECT_EQ(zeroed, out) << n << " values, reporting " << reporting;
+        }
+    }
+}
+
+TEST(BatchTransformation, TheProcessWideThreadCountAppliesOnEveryThread) {
     auto values = ramp(1u << 16);
     const auto teamSize = [&] {
         std::atomic<int> most{0};

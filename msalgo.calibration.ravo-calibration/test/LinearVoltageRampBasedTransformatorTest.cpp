@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorOf.hpp"
+#include "qorv/test/ErrorKinds.hpp"
+
 #include "qorv/calibration/ravo/Transformation.hpp"
 
 namespace qorv::calibration::ravo {
 namespace {
 
-using testing::thrownBy;
+using qorv::test::tracedErrorText;
 
 constexpr double kC0 = 0.5;
 constexpr double kC1 = 100.0;
@@ -108,9 +109,8 @@ TEST(LinearVoltageRampBasedTransformatorTest, RangeFormsConvertEveryScanOfTheRan
     for (const auto& range :
          {&ITransformator::scanNumToVoltageRange, &ITransformator::scanNumToOneOverK0Range}) {
         std::vector<double> out{1.0};
-        const auto thrown = thrownBy<std::invalid_argument>([&] { ((*model).*range)(out, 5, 4); });
-        EXPECT_EQ(thrown.text, "end must be >= begin.");
-        EXPECT_TRUE(thrown.traced);
+        EXPECT_EQ(tracedErrorText<std::invalid_argument>([&] { ((*model).*range)(out, 5, 4); }),
+                  "end must be >= begin.");
     }
 }
 
@@ -179,20 +179,19 @@ TEST(LinearVoltageRampBasedTransformatorTest, RefusedCoefficientsKeepTheOldState
         before.push_back(model->voltageToOneOverK0(v));
     }
     for (const CoefficientCase& c : cases) {
-        const auto thrown =
-            thrownBy<std::invalid_argument>([&] { model->setCoefficients(c.coefficients); });
-        EXPECT_EQ(thrown.text, c.error);
-        EXPECT_TRUE(thrown.traced);
+        EXPECT_EQ(
+            tracedErrorText<std::invalid_argument>([&] { model->setCoefficients(c.coefficients); }),
+            c.error);
         EXPECT_EQ(model->getCoefficients(), (std::vector<double>{kC0, kC1, kVmin, kVmax}));
         for (std::size_t i = 0; i < voltages.size(); ++i) {
             EXPECT_EQ(model->voltageToOneOverK0(voltages[i]), before[i]) << c.error;
         }
         // Creation with the same values fails with the same text.
-        const auto created = thrownBy<std::invalid_argument>([&] {
+        const auto created = tracedErrorText<std::invalid_argument>([&] {
             createLinearVoltageRampBasedTransformator(LinearVoltageRamp(0, 10, 5.0, 1.0), 0.0,
                                                       c.coefficients);
         });
-        EXPECT_EQ(created.text, c.error);
+        EXPECT_EQ(created, c.error);
     }
     // A pole just beyond vmax is allowed.
     EXPECT_NO_THROW(model->setCoefficients({-1.0, 100.0, 10.0, 99.0}));

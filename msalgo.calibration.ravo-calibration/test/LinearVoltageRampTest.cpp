@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorOf.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 
 namespace qorv::calibration::ravo {
 namespace {
 
-using testing::thrownBy;
+using qorv::test::tracedErrorText;
 
 TEST(LinearVoltageRampTest, DecreasingPositiveRampMapsItsEndsAndBack) {
     const LinearVoltageRamp ramp(0, 1000, 100.0, 50.0);
@@ -63,11 +63,10 @@ TEST(LinearVoltageRampTest, RefusesBadRampsInTheOrderOfItsChecks) {
         {0, 1000, -50, 10, "Voltage ramp has zero crossing (not allowed)."},
     };
     for (const RampCase& c : cases) {
-        const auto thrown = thrownBy<std::invalid_argument>(
+        const auto thrown = tracedErrorText<std::invalid_argument>(
             [&] { LinearVoltageRamp(c.ndelay, c.ncycles, c.vstart, c.vend); });
-        EXPECT_EQ(thrown.text, c.error)
+        EXPECT_EQ(thrown, c.error)
             << c.ndelay << " " << c.ncycles << " " << c.vstart << " " << c.vend;
-        EXPECT_TRUE(thrown.traced);
     }
     EXPECT_NO_THROW(LinearVoltageRamp(0, 1000, -100, -50));
     EXPECT_TRUE(LinearVoltageRamp(0, 1000, -100, -50).isNegative());

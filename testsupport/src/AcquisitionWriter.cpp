@@ -3,6 +3,8 @@
 
 #include "SqliteDatabase.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -18,19 +20,114 @@ namespace {
 using detail::Database;
 using detail::writeGlobalMetadata;
 
-void createCommonTables(Database& db) {
+// "C0 REAL, C1 REAL, ..." and "?, ?, ..." for `count` coefficient columns.
+std::string coefficientColumns(std::size_t count) {
+    std::string columns;
+    for (std::size_t i = 0; i < count; ++i) {
+        columns += ", C" + std::to_string(i) + " REAL";
+    }
+    return columns;
+}
+std::string parameters(std::size_t count) {
+    std::string marks;
+    for (std::size_t i = 0; i < count; ++i) {
+        marks += ", ?";
+    }
+    return marks;
+}
+
+template <class Row, class Values>
+std::size_t longestRow(const std::vector<Row>& rows, std::size_t atLeast, Values values) {
+    std::size_t count = atLeast;
+    for (const Row& row : rows) {
+        count = std::max(count, values(row).size());
+    }
+    return count;
+}
+
+// Binds `values` from parameter `first` on, NULL for the columns beyond them.
+void bindCoefficients(Database::Statement& insert, int first, const std::vector<double>& values,
+                      std::size_t columns) {
+    for (std::size_t i = 0; i < columns; ++i) {
+        const int parameter = first + static_cast<int>(i);
+        if (i < values.size()) {
+            insert.bindReal(parameter, values[i]);
+        } else {
+            insert.bindNull(parameter);
+        }
+    }
+}
+
+void writeCalibrationTables(Database& db, const CalibrationTables& tables, bool frames) {
     db.exec(
         "CREATE TABLE Frames (Id INTEGER PRIMARY KEY, Time REAL, Polarity TEXT, NumScans INTEGER, "
         "NumPeaks INTEGER, RavoId INTEGER, AccumulationTime REAL, RampTime REAL, T1 REAL, "
         "T2 REAL, MzCalibration INTEGER, RavoCalibration INTEGER)");
+
     db.exec("CREATE TABLE CalibrationInfo (KeyPolarity TEXT, KeyName TEXT, Value)");
+    auto info = db.prepare("INSERT INTO CalibrationInfo VALUES (?, ?, ?)");
+    for (const TestCalibrationInfo& item : tables.info) {
+        info.bind(1, item.polarity).bind(2, item.key);
+        if (item.text) {
+            info.bind(3, *item.text);
+        } else if (item.blob) {
+            info.bind(3, *item.blob);
+        } else {
+            info.bindNull(3);
+        }
+        info.step();
+    }
+
+    const std::size_t mzColumns = longestRow(
+        tables.mz, tables.mzCoefficientColumns,
+        [](const TestMzCalibration& r) -> const auto& { return r.coefficients; });
     db.exec(
         "CREATE TABLE MzCalibration (Id INTEGER PRIMARY KEY, ModelType INTEGER, "
-        "DigitizerTimebase REAL, DigitizerDelay REAL, T1 REAL, T2 REAL, dC1 REAL, dC2 REAL, "
-        "C0 REAL, C1 REAL, C2 REAL, C3 REAL, C4 REAL)");
-    db.exec(
-        "INSERT INTO MzCalibration VALUES (1, 1, 0.2, 24864.0, 25.0, 25.0, 0.0, 0.0, "
-        "313.5, 157000.0, 0.0, 0.0, 0.0)");
+        "DigitizerTimebase REAL, DigitizerDelay REAL, T1 REAL, T2 REAL, dC1 REAL, dC2 REAL" +
+        coefficientColumns(mzColumns) + ")");
+    auto mz = db.prepare("INSERT INTO MzCalibration VALUES (?, ?, ?, ?, ?, ?, ?, ?" +
+                         parameters(mzColumns) + ")");
+    for (const TestMzCalibration& row : tables.mz) {
+        mz.bind(1, row.id)
+            .bind(2, row.modelType)
+            .bindReal(3, row.timebase)
+            .bindReal(4, row.delay)
+            .bindReal(5, row.t1)
+            .bindReal(6, row.t2)
+            .bindReal(7, row.dC1)
+            .bindReal(8, row.dC2);
+        bindCoefficients(mz, 9, row.coefficients, mzColumns);
+        mz.step();
+    }
+
+    if (!frames || !tables.writeRavoTable) {
+        return;
+    }
+    const std::size_t ravoColumns = longestRow(
+        tables.ravo, tables.ravoCoefficientColumns,
+        [](const TestRavoCalibration& r) -> const auto& { return r.values; });
+    db.exec("CREATE TABLE RavoCalibration (Id INTEGER PRIMARY KEY, ModelType INTEGER" +
+            coefficientColumns(ravoColumns) + ")");
+    auto ravo =
+        db.prepare("INSERT INTO RavoCalibration VALUES (?, ?" + parameters(ravoColumns) + ")");
+    for (const TestRavoCalibration& row : tables.ravo) {
+        ravo.bind(1, row.id).bind(2, row.modelType);
+        bindCoefficients(ravo, 3, row.values, ravoColumns);
+        ravo.step();
+    }
+}
+
+// Binds polarity, T1, T2 and MzCalibration from parameter `first` on.
+void bindFrameCalibration(Database::Statement& insert, int first, char polarity,
+                          const FrameCalibrationColumns& columns) {
+    if (columns.nullPolarity) {
+        insert.bindNull(first);
+    } else {
+        insert.bind(first, columns.polarityText.value_or(std::string(1, polarity)));
+    }
+    insert.bindReal(first + 1, columns.t1)
+        .bindReal(first + 2, columns.t2)
+        .bindOptional(first + 3, columns.mzCalibration);
 }
 
 // Writes the blocks (or removes the file when `write` is false) and returns their offsets.
@@ -97,32 +194,27 @@ void writeFrameAcquisition(const fs::path& folder, const FrameAcquisition& acq) 
     }
     Database db(folder / "analysis.ovd");
     writeGlobalMetadata(db, acq.globalMetadata);
-    createCommonTables(db);
+    writeCalibrationTables(db, acq.calibrations, true);
     db.exec("CREATE TABLE Precursors (Id INTEGER PRIMARY KEY, Parent INTEGER, ScanNumber REAL)");
     db.exec(
         "CREATE TABLE KorixFrameMsMsInfo (Frame INTEGER, ScanNumBegin INTEGER, "
         "ScanNumEnd INTEGER, Precursor INTEGER)");
-    db.exec(
-        "CREATE TABLE RavoCalibration (Id INTEGER PRIMARY KEY, ModelType INTEGER, C0 REAL, "
-        "C1 REAL, C2 REAL, C3 REAL, C4 REAL, C5 REAL, C6 REAL, C7 REAL, C8 REAL, C9 REAL)");
-    db.exec(
-        "INSERT INTO RavoCalibration VALUES (1, 2, 1.0, 917.0, 213.0, 75.0, 33.0, 1.0, 0.009, "
-        "135.0, 0.0, 0.0)");
     auto insert = db.prepare(
-        "INSERT INTO Frames (Id, Time, Polarity, NumScans, RavoId, AccumulationTime, RampTime, "
-        "T1, T2, MzCalibration, RavoCalibration) VALUES (?, ?, ?, ?, ?, ?, ?, 25.0, 25.0, 1, 1)");
+        "INSERT INTO Frames (Id, Time, NumScans, RavoId, AccumulationTime, RampTime, Polarity, "
+        "T1, T2, MzCalibration, RavoCalibration) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (std::size_t i = 0; i < acq.frames.size(); ++i) {
         const TestFrame& frame = acq.frames[i];
         insert.bind(1, frame.id)
             .bind(2, static_cast<double>(frame.id))
-            .bind(3, std::string(1, frame.polarity))
-            .bind(4, static_cast<std::int64_t>(frame.scans.size()));
+            .bind(3, static_cast<std::int64_t>(frame.scans.size()));
         if (frame.nullRavoId) {
-            insert.bindNull(5);
+            insert.bindNull(4);
         } else {
-            insert.bind(5, offsets[i]);
+            insert.bind(4, offsets[i]);
         }
-        insert.bind(6, frame.accumulationTime).bind(7, frame.rampTime).step();
+        insert.bind(5, frame.accumulationTime).bind(6, frame.rampTime);
+        bindFrameCalibration(insert, 7, frame.polarity, frame.calibration);
+        insert.bindOptional(11, frame.calibration.ravoCalibration).step();
     }
     db.commit();
 }
@@ -149,10 +241,10 @@ void writeSpectrumAcquisition(const fs::path& folder, const SpectrumAcquisition&
     }
     Database db(folder / "analysis.ovs");
     writeGlobalMetadata(db, acq.globalMetadata);
-    createCommonTables(db);
+    writeCalibrationTables(db, acq.calibrations, false);
     auto insert = db.prepare(
-        "INSERT INTO Frames (Id, Time, Polarity, NumPeaks, RavoId, T1, T2, MzCalibration) "
-        "VALUES (?, ?, '+', ?, ?, 25.0, 25.0, 1)");
+        "INSERT INTO Frames (Id, Time, NumPeaks, RavoId, Polarity, T1, T2, MzCalibration) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (std::size_t i = 0; i < acq.spectra.size(); ++i) {
         const TestSpectrum& spectrum = acq.spectra[i];
         insert.bind(1, spectrum.id).bind(2, static_cast<double>(spectrum.id));
@@ -167,6 +259,7 @@ void writeSpectrumAcquisition(const fs::path& folder, const SpectrumAcquisition&
         } else {
             insert.bind(4, offsets[i]);
         }
+        bindFrameCalibration(insert, 5, spectrum.polarity, spectrum.calibration);
         insert.step();
     }
     db.commit();

@@ -3,7 +3,9 @@
 // The SQLite file of a test database, written in one transaction without a journal, shared by
 // the writers of test acquisitions and of recalibration databases.
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +69,12 @@ class Database {
                                            SQLITE_TRANSIENT));
         }
         Statement& bindNull(int i) { return check(sqlite3_bind_null(stmt_, i)); }
+        // NaN is stored as NULL (as SQLite itself does).
+        Statement& bindReal(int i, double v) { return std::isnan(v) ? bindNull(i) : bind(i, v); }
+        template <class T>
+        Statement& bindOptional(int i, const std::optional<T>& v) {
+            return v ? bind(i, *v) : bindNull(i);
+        }
         void step() {
             if (sqlite3_step(stmt_) != SQLITE_DONE) {
                 throw std::runtime_error(std::string("insert failed: ") + sqlite3_errmsg(db_));

@@ -54,6 +54,10 @@ const detail::FrameInfo& OvdReader::getFrameInfo(std::int64_t frame) {
     return impl_->getFrameInfo(frame);
 }
 
+qorv::calibration::ravo::ITransformatorPtr OvdReader::getMobTrafo(std::int64_t frame) const {
+    return impl_->getMobTrafo(frame);
+}
+
 NormalizationType OvdReader::getDefaultNormalizationType() const {
     const auto version = impl_->schemaVersion();
     if (version == SchemaVersion::V1) {

@@ -155,7 +155,37 @@ CompressionType OvdReaderImpl::compressionType() const {
 
 void OvdReaderImpl::setUpCalibration(const fs::path& /*folder*/,
                                      bool /*recalibratedStateRequested*/) {
+    calibrationReader_ = std::make_unique<ravo_calibration::OvdCalibrationReaderImpl>(db_, isOvd_);
     QORV_LOG(logger_, DEBUG) << "Reading data using instrument calibration";
+}
+
+qorv::calibration::ICalibrationTransformatorPtr OvdReaderImpl::getMzTrafo(
+    std::int64_t frame, bool /*fromReference*/) const {
+    return calibrationReader_->getMzTrafo(frame, true);
+}
+
+qorv::calibration::ICalibrationTransformatorPtr OvdReaderImpl::getInstrumentMzTrafo(
+    std::int64_t frame) const {
+    return calibrationReader_->getMzTrafo(frame, true);
+}
+
+qorv::calibration::ICalibrationTransformatorPtr OvdReaderImpl::getReferenceMzTrafo(
+    bool negative) const {
+    return calibrationReader_->getReferenceMzTrafo(negative);
+}
+
+qorv::calibration::ravo::ITransformatorPtr OvdReaderImpl::getMobTrafo(std::int64_t frame) const {
+    return calibrationReader_->getMobTrafo(frame);
+}
+
+std::optional<std::string> OvdReaderImpl::getCalibrationInfoString(bool negative,
+                                                                   const std::string& key) const {
+    return calibrationReader_->getCalibrationInfoString(negative, key);
+}
+
+std::optional<std::vector<std::uint8_t>> OvdReaderImpl::getCalibrationInfoBlob(
+    bool negative, const std::string& key) const {
+    return calibrationReader_->getCalibrationInfoBlob(negative, key);
 }
 
 detail::FrameInfo OvdReaderImpl::readFrameInfo(std::int64_t frame) {

@@ -12,6 +12,9 @@
 #include <boost/filesystem/path.hpp>
 
 #include "SchemaVersion.hpp"
+#include "ovd-calibration-reader/OvdCalibrationReaderImpl.hpp"
+#include "qorv/calibration/ICalibrationTransformator.hpp"
+#include "qorv/calibration/ravo/ITransformator.hpp"
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
 #include "qorv/io/ravo/CompressionType.hpp"
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
@@ -54,6 +57,20 @@ class OvdReaderImpl {
                           std::vector<float>& intensities, std::vector<float>* widths);
     void readProfileSpectrum(std::int64_t id, std::vector<std::uint32_t>& values);
 
+    // Calibration requests. Without a recalibration state they are all answered by the
+    // acquisition's own calibration reader, the m/z calibrations compensated for the frame's
+    // temperatures whatever `fromReference` says.
+    qorv::calibration::ICalibrationTransformatorPtr getMzTrafo(std::int64_t frame,
+                                                               bool fromReference) const;
+    qorv::calibration::ICalibrationTransformatorPtr getInstrumentMzTrafo(std::int64_t frame) const;
+    qorv::calibration::ICalibrationTransformatorPtr getReferenceMzTrafo(bool negative) const;
+    qorv::calibration::ravo::ITransformatorPtr getMobTrafo(std::int64_t frame) const;
+    std::optional<std::string> getCalibrationInfoString(bool negative,
+                                                        const std::string& key) const;
+    std::optional<std::vector<std::uint8_t>> getCalibrationInfoBlob(bool negative,
+                                                                    const std::string& key) const;
+    std::string getCalibrationStateUUID() const { return {}; }
+
   private:
     // The block reader of the acquisition's compression type, decided once at opening.
     using BlockReader = std::variant<OvdReaderCache, OvdFrameReader, OvsSpectraReader>;
@@ -85,6 +102,8 @@ class OvdReaderImpl {
     CppSQLite3Statement frameInfoStatement_;
     BlockReader blockReader_;
     std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;
+    // The acquisition's own calibrations; made by setUpCalibration, always present once open.
+    std::unique_ptr<ravo_calibration::OvdCalibrationReaderImpl> calibrationReader_;
 };
 
 }  // namespace qorv::io::ravo

@@ -43,7 +43,7 @@ struct PeakCollector {
 
 void writeScans(const binary::BytePlanes& values,
                 const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entryRanges,
-                std::uint8_t* out, const decoding::IntensityScale& scale) {
+                std::uint8_t* out, const IntensityScale& scale) {
     std::uint8_t* counts = out;
     std::uint8_t* body = out + 4 * entryRanges.size();
     for (const auto& [first, last] : entryRanges) {
@@ -96,7 +96,7 @@ std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t fr
                                               NormalizationType normalization, void* out,
                                               std::uint64_t length) {
     // The same steps, checks and errors in the same order as decoding peak by peak.
-    const ResolvedNormalization resolved = resolveNormalization(reader, frame, normalization);
+    const IntensityScale scale = resolveNormalization(reader, frame, normalization);
     reader.hintWillReadScanRange(frame, scanBegin, scanEnd);
     entryRanges_.clear();
     const std::vector<std::uint8_t>* frameData = nullptr;
@@ -117,8 +117,6 @@ std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t fr
     }
     const std::uint64_t bytes = 4 * values;
     if (bytes <= length) {
-        const decoding::IntensityScale scale{resolved.type != NormalizationType::None,
-                                             resolved.factor, resolved.offset};
         writeScans(binary::BytePlanes(*frameData), entryRanges_, static_cast<std::uint8_t*>(out),
                    scale);
     }

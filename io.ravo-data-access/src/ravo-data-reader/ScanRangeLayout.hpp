@@ -31,7 +31,7 @@ class ScanRangeLayout {
                        std::uint32_t scanEnd, NormalizationType normalization, void* out,
                        std::uint64_t length);
 
-  private:
+    // The two paths that read chooses from; both give the same result and the same errors.
     // Any layout: peak by peak through decodeScanRange into the work vectors, then copied.
     std::uint64_t readPeakByPeak(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
                                  std::uint32_t scanEnd, NormalizationType normalization, void* out,
@@ -42,6 +42,7 @@ class ScanRangeLayout {
                                  std::uint32_t scanEnd, NormalizationType normalization, void* out,
                                  std::uint64_t length);
 
+  private:
     std::vector<std::uint32_t> counts_;
     std::vector<std::uint32_t> body_;
     std::vector<std::uint32_t> intensities_;

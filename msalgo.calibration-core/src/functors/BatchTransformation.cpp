@@ -9,26 +9,15 @@
 #include "qorv/diag/Raise.hpp"
 #include "qorv/sys/ThreadCount.hpp"
 
-namespace qorv::calibration::Functors {
+namespace qorv::calibration::Functors::detail {
 
-namespace {
-
-// Elements a worker must get before another one is woken: waking and joining a worker costs
-// about as much as converting this many values, so short vectors run on fewer threads than the
-// configured count and are never slower than a serial loop.
-constexpr std::int64_t kMinElementsPerWorker = 4096;
-
-}  // namespace
-
-namespace detail {
-
-bool takesParallelPath(std::int64_t n, std::int64_t threshold) noexcept {
+bool catchesFailures(std::int64_t n, std::int64_t threshold) noexcept {
     return n >= threshold && omp_in_parallel() == 0;
 }
 
-int workerCount(std::int64_t n) noexcept {
+int workerCount(std::int64_t n, std::int64_t grain) noexcept {
     const std::int64_t threads = sys::threadCount();
-    const std::int64_t byWork = std::max<std::int64_t>(1, n / kMinElementsPerWorker);
+    const std::int64_t byWork = std::max<std::int64_t>(1, n / std::max<std::int64_t>(1, grain));
     return static_cast<int>(std::max<std::int64_t>(1, std::min(threads, byWork)));
 }
 
@@ -50,6 +39,4 @@ void raiseRangeTooLarge(std::int64_t n) {
                                         std::to_string(n) + " indices"));
 }
 
-}  // namespace detail
-
-}  // namespace qorv::calibration::Functors
+}  // namespace qorv::calibration::Functors::detail

@@ -57,7 +57,7 @@ QORV_TRANSFORMATOR::Transformator(ICalibrationConstantsFunctionalPtr functional,
                                   IMeasurementModeInfoPtr modeInfo)
     : Transformator(std::move(functional), std::move(physical)) {
     Transformator::SetMeasurementModeInfo(modeInfo);
-    indexOffset_ = indexOffset;
+    formulas_.indexOffset = indexOffset;
 }
 
 QORV_TRANSFORMATOR_TEMPLATE
@@ -96,7 +96,7 @@ void QORV_TRANSFORMATOR::SetFunctionalConstants(
     }
     functional_ = ICalibrationConstantsFunctionalPtr(clone(functional));
     constantsSetting_.OnConstantsSet(functional_, physical_);
-    rawMass_.UpdateFunctionalConstants(functional_);
+    formulas_.rawMass.UpdateFunctionalConstants(functional_);
 }
 
 QORV_TRANSFORMATOR_TEMPLATE
@@ -111,7 +111,7 @@ void QORV_TRANSFORMATOR::SetPhysicalConstants(const ICalibrationConstantsPhysica
     }
     physical_ = ICalibrationConstantsPhysicalPtr(clone(physical));
     constantsSetting_.OnConstantsSet(functional_, physical_);
-    rawIndex_.UpdatePhysicalConstants(physical_);
+    formulas_.rawIndex.UpdatePhysicalConstants(physical_);
 }
 
 QORV_TRANSFORMATOR_TEMPLATE
@@ -145,15 +145,15 @@ bool QORV_TRANSFORMATOR::IsEqual(ICalibrationTransformatorPtr other) const {
 
 QORV_TRANSFORMATOR_TEMPLATE
 void QORV_TRANSFORMATOR::AssimilateIndexOffset() {
-    const double offset = indexOffset_;
+    const double offset = formulas_.indexOffset;
     if (physical_) {
         physical_->AssimilateIndexOffset(offset);
     }
     if (functional_) {
         functional_->AssimilateIndexOffset(offset);
     }
-    indexOffset_ = 0.0;
-    rawIndex_.UpdatePhysicalConstants(physical_);
+    formulas_.indexOffset = 0.0;
+    formulas_.rawIndex.UpdatePhysicalConstants(physical_);
 }
 
 QORV_TRANSFORMATOR_TEMPLATE
@@ -162,7 +162,7 @@ void QORV_TRANSFORMATOR::AdaptRawOffset(double first, double second) {
         QORV_RAISE_TRACED(std::logic_error("calibration holds no physical constants"));
     }
     physical_->AdaptRawOffset(first, second);
-    rawIndex_.UpdatePhysicalConstants(physical_);
+    formulas_.rawIndex.UpdatePhysicalConstants(physical_);
 }
 
 QORV_TRANSFORMATOR_TEMPLATE

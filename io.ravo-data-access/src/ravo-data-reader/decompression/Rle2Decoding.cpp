@@ -1,35 +1,25 @@
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 
 #include <cstring>
-#include <type_traits>
 
 #include "BytePlanesSse2.hpp"
-#include "qorv/io/ravo/detail/Normalizers.hpp"
 
 namespace qorv::io::ravo::decoding {
 
 namespace {
-
-struct Unscaled {
-    std::uint32_t operator()(std::uint32_t intensity) const { return intensity; }
-};
-
-struct Scaled {
-    double factor;
-    double offset;
-    std::uint32_t operator()(std::uint32_t intensity) const {
-        return detail::normalizeIntensity(intensity, factor, offset);
-    }
-};
 
 void store(std::uint8_t*& out, std::uint32_t value) {
     std::memcpy(out, &value, sizeof value);
     out += sizeof value;
 }
 
-template <class Scale>
+template <bool Scaled>
 void write(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
-           std::uint8_t* indices, std::uint8_t* intensities, const Scale& scale) {
+           std::uint8_t* indices, std::uint8_t* intensities, const detail::IntensityScale& scale) {
+    const auto scaled = [&scale](std::uint32_t intensity) {
+        return Scaled ? detail::normalizeIntensity(intensity, scale.factor, scale.offset)
+                      : intensity;
+    };
     std::uint32_t index = 0;
     std::uint32_t at = first;
 #if defined(__SSE2__)
@@ -53,14 +43,14 @@ void write(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t 
             const __m128i raw = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(indices), prefixSum(steps));
             indices += 16;
-            if constexpr (std::is_same_v<Scale, Unscaled>) {
+            if constexpr (!Scaled) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(intensities), raw);
                 intensities += 16;
             } else {
                 std::uint32_t lanes[4];
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), raw);
                 for (const std::uint32_t lane : lanes) {
-                    store(intensities, scale(lane));
+                    store(intensities, scaled(lane));
                 }
             }
         }
@@ -70,18 +60,19 @@ void write(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t 
     for (; at < last; at += 2) {
         index += values[at];
         store(indices, index - 1);
-        store(intensities, scale(values[at + 1]));
+        store(intensities, scaled(values[at + 1]));
     }
 }
 
 }  // namespace
 
 void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
-                   std::uint8_t* indices, std::uint8_t* intensities, const IntensityScale& scale) {
+                   std::uint8_t* indices, std::uint8_t* intensities,
+                   const detail::IntensityScale& scale) {
     if (scale.scaled) {
-        write(values, first, last, indices, intensities, Scaled{scale.factor, scale.offset});
+        write<true>(values, first, last, indices, intensities, scale);
     } else {
-        write(values, first, last, indices, intensities, Unscaled{});
+        write<false>(values, first, last, indices, intensities, scale);
     }
 }
 

@@ -1,7 +1,5 @@
 #include "qorv/calibration/Transformation/CalibrationTransformatorQPX.hpp"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,10 +10,10 @@
 #include <boost/make_shared.hpp>
 
 #include "qorv/calibration/Clone.hpp"
+#include "qorv/calibration/Functors/BatchTransformation.hpp"
 #include "qorv/calibration/ICalibrationPolynomialQPX.hpp"
 #include "qorv/diag/Raise.hpp"
 #include "qorv/math/CFunction.hpp"
-#include "qorv/sys/ThreadCount.hpp"
 #include "transformation/serialization/TransformatorBlobSerialization.hpp"
 
 namespace qorv::calibration::Transformation {
@@ -29,17 +27,9 @@ constexpr int kEvaluate = 1;
 // Width factor of the first function, which only measures the end offsets, and the cap of the
 // final one: the edge correction never decays more slowly than exp(-(p - e)^2).
 constexpr double kMaxWidthFactor = 1.0;
-// The one-step correction p0 = 2m - f(m) is taken as a start when it leaves less than this.
+// The one-step correction p0 = 2m - f(m) is the precise mass when it leaves less than this;
+// only otherwise is the window searched.
 constexpr double kSingleStepTolerance = 1e-5;
-// ...and is then refined by fixed-point steps p += m - f(p) (which contract by |f'(p) - 1|, tiny
-// for a correction) until the residual is below this, relative to the mass (at least 1e-12).
-constexpr double kRefinedRelativeTolerance = 1e-13;
-constexpr double kRefinedAbsoluteTolerance = 1e-12;
-constexpr int kMaxRefinementSteps = 4;
-
-// Elements each worker of a parallel correction must get: waking a worker costs about as much as
-// correcting this many masses, so short vectors use fewer workers (one: no parallel region).
-constexpr std::int64_t kMinElementsPerWorker = 256;
 
 constexpr const char* kNotInvertibleText = "qpx polynomial could not be inverted in a unique way";
 constexpr const char* kPreciseToMassBatchText =
@@ -52,95 +42,26 @@ constexpr const char* kBatchText =
     QORV_RAISE_TRACED(std::logic_error(kNotInvertibleText));
 }
 
-[[noreturn]] void raiseBatchFailure(const char* text) {
-    QORV_RAISE_TRACED(std::logic_error(text));
+[[noreturn]] void raisePreciseToMassBatchFailure() {
+    QORV_RAISE_TRACED(std::logic_error(kPreciseToMassBatchText));
 }
+
+[[noreturn]] void raiseBatchFailure() {
+    QORV_RAISE_TRACED(std::logic_error(kBatchText));
+}
+
+// The correction batches: outside a parallel region every element is tried (a failed one is
+// left as it was, 0 in a second vector) and one error reports any failure; inside one, the
+// element's own error passes out at once.
+constexpr Functors::BatchPolicy kPreciseToMassBatch{
+    1, Functors::kBatchGrain, Functors::FailurePolicy::TryEvery, &raisePreciseToMassBatchFailure};
+constexpr Functors::BatchPolicy kCorrectionBatch{
+    1, Functors::kBatchGrain, Functors::FailurePolicy::TryEvery, &raiseBatchFailure};
 
 boost::shared_ptr<const math::CFunction> makeCorrection(const std::vector<double>& x,
                                                         const std::vector<double>& y) {
     int status = 0;
     return boost::make_shared<const math::CFunction>(kCorrectionStrategy, x, y, status);
-}
-
-// Workers for n elements: the process-wide count (set through the exported functions), fewer
-// when there is not enough work for them.
-int workerCount(std::int64_t n) {
-    const std::int64_t threads = sys::threadCount();
-    const std::int64_t byWork = std::max<std::int64_t>(1, n / kMinElementsPerWorker);
-    return static_cast<int>(std::max<std::int64_t>(1, std::min(threads, byWork)));
-}
-
-// Converts in[i] into out[i] for one element; false when it failed, whatever it raised.
-template <class Correction>
-bool convertElement(const Correction& correction, double in, double& out) noexcept {
-    try {
-        double result = 0.0;
-        if (!correction.tryConvert(in, result)) {
-            return false;
-        }
-        out = result;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-// Converts every element, in parallel when that pays; every element is tried, a failed one
-// keeps what out held. Returns whether an element failed.
-template <class Correction>
-bool convertAll(const double* in, double* out, std::int64_t n, const Correction& correction) {
-    const int workers = workerCount(n);
-    bool failed = false;
-    if (workers == 1) {
-        for (std::int64_t i = 0; i < n; ++i) {
-            failed = !convertElement(correction, in[i], out[i]) || failed;
-        }
-        return failed;
-    }
-#pragma omp parallel for schedule(static) num_threads(workers) reduction(|| : failed)
-    for (std::int64_t i = 0; i < n; ++i) {
-        failed = !convertElement(correction, in[i], out[i]) || failed;
-    }
-    return failed;
-}
-
-// The in-place batch: inside a parallel region serially, the element's own error passing out at
-// once; otherwise every element is tried and one error with `text` reports any failure.
-template <class Correction>
-void correctInPlace(std::vector<double>& values, const Correction& correction, const char* text) {
-    if (omp_in_parallel() != 0) {
-        for (double& value : values) {
-            value = correction(value);
-        }
-        return;
-    }
-    const auto n = static_cast<std::int64_t>(values.size());
-    if (n > 0 && convertAll(values.data(), values.data(), n, correction)) {
-        raiseBatchFailure(text);
-    }
-}
-
-// The in-to-out batch; out is emptied first. The same vector on both sides converts in place.
-template <class Correction>
-void correctInto(const std::vector<double>& in, std::vector<double>& out,
-                 const Correction& correction, const char* text) {
-    if (&in == &out) {
-        correctInPlace(out, correction, text);
-        return;
-    }
-    out.clear();
-    if (omp_in_parallel() != 0) {
-        out.reserve(in.size());
-        for (const double value : in) {
-            out.push_back(correction(value));
-        }
-        return;
-    }
-    out.resize(in.size());
-    const auto n = static_cast<std::int64_t>(in.size());
-    if (n > 0 && convertAll(in.data(), out.data(), n, correction)) {
-        raiseBatchFailure(text);
-    }
 }
 
 // A non-owning pointer for calls that take a shared pointer and do not keep it.
@@ -152,9 +73,12 @@ ICalibrationTransformatorPtr borrow(const ICalibrationTransformator* transformat
 }  // namespace
 
 // One direction of the correction for the batches: the raising form for serial loops and the
-// reporting form for parallel ones (no error object, and no stack trace, per failed element).
+// reporting form for batches that catch failures (no error object, and no stack trace, per
+// failed element).
 class CalibrationTransformatorQPX::Correction {
   public:
+    using result_type = double;
+
     Correction(const CalibrationTransformatorQPX& qpx, bool toPrecise)
         : qpx_(qpx), toPrecise_(toPrecise) {}
 
@@ -395,20 +319,10 @@ bool CalibrationTransformatorQPX::tryMassToPreciseMass(double mass, double& prec
         return true;
     }
     const math::CFunction& f = *correction_;
-    double candidate = 2.0 * mass - f(mass, kEvaluate);
-    double residual = mass - f(candidate, kEvaluate);
-    if (std::abs(residual) < kSingleStepTolerance) {
-        const double tolerance =
-            std::max(kRefinedAbsoluteTolerance, kRefinedRelativeTolerance * std::abs(mass));
-        for (int step = 0; step < kMaxRefinementSteps && !(std::abs(residual) <= tolerance);
-             ++step) {
-            candidate += residual;
-            residual = mass - f(candidate, kEvaluate);
-        }
-        if (std::abs(residual) <= tolerance) {
-            precise = candidate;
-            return true;
-        }
+    const double candidate = 2.0 * mass - f(mass, kEvaluate);
+    if (std::abs(mass - f(candidate, kEvaluate)) < kSingleStepTolerance) {
+        precise = candidate;
+        return true;
     }
     // The precise mass lies within the largest end offset of the mass; magnitudes, so that a
     // negative offset widens the window as much as a positive one.
@@ -431,20 +345,21 @@ bool CalibrationTransformatorQPX::tryMassToPreciseMass(double mass, double& prec
 
 void CalibrationTransformatorQPX::PreciseMassesToMasses(const std::vector<double>& preciseMasses,
                                                         std::vector<double>& masses) const {
-    correctInto(preciseMasses, masses, Correction(*this, false), kPreciseToMassBatchText);
+    Functors::BatchTransformation(Correction(*this, false), preciseMasses, masses,
+                                  kPreciseToMassBatch);
 }
 
 void CalibrationTransformatorQPX::PreciseMassesToMasses(std::vector<double>& values) const {
-    correctInPlace(values, Correction(*this, false), kBatchText);
+    Functors::BatchTransformation(Correction(*this, false), values, kCorrectionBatch);
 }
 
 void CalibrationTransformatorQPX::MassesToPreciseMasses(const std::vector<double>& masses,
                                                         std::vector<double>& preciseMasses) const {
-    correctInto(masses, preciseMasses, Correction(*this, true), kBatchText);
+    Functors::BatchTransformation(Correction(*this, true), masses, preciseMasses, kCorrectionBatch);
 }
 
 void CalibrationTransformatorQPX::MassesToPreciseMasses(std::vector<double>& values) const {
-    correctInPlace(values, Correction(*this, true), kBatchText);
+    Functors::BatchTransformation(Correction(*this, true), values, kCorrectionBatch);
 }
 
 }  // namespace qorv::calibration::Transformation

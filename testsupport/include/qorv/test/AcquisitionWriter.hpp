@@ -26,12 +26,66 @@ struct Peak {
 };
 using ScanPeaks = std::vector<Peak>;
 
+// The calibration columns of a row of Frames. NaN temperatures are stored as NULL.
+struct FrameCalibrationColumns {
+    std::optional<std::string> polarityText;  // written instead of the frame's polarity character
+    bool nullPolarity = false;
+    double t1 = 25.0;
+    double t2 = 25.0;
+    std::optional<std::int64_t> mzCalibration = 1;    // Frames.MzCalibration; nullopt: NULL
+    std::optional<std::int64_t> ravoCalibration = 1;  // Frames.RavoCalibration (frames only)
+};
+
+// A row of MzCalibration. The coefficients go to C0, C1, ...; NaN values (also the time base)
+// are stored as NULL. Model type 1: C0..C4 (TOF1 when C3 = C4 = 0, else TOF2); 2: C0..C2 of the
+// TOF1 base, then the QPX c0, c2, minMass, maxMass, coefficient count and coefficients.
+struct TestMzCalibration {
+    std::int64_t id = 1;
+    std::int64_t modelType = 1;
+    double timebase = 0.2;
+    double delay = 24864.0;
+    double t1 = 25.0;
+    double t2 = 25.0;
+    double dC1 = 0.0;
+    double dC2 = 0.0;
+    std::vector<double> coefficients = {313.5, 157000.0, 0.0, 0.0, 0.0};
+};
+
+// A row of RavoCalibration: ndelay, ncycles, vstart, vend, transit time, degree, c0, c1, vmin,
+// vmax in C0..C9 (NaN stored as NULL).
+struct TestRavoCalibration {
+    std::int64_t id = 1;
+    std::int64_t modelType = 2;
+    std::vector<double> values = {1.0, 917.0, 213.0, 75.0, 33.0, 1.0, 0.009, 135.0, 70.0, 220.0};
+};
+
+// A row of CalibrationInfo; a value that is neither text nor blob is NULL.
+struct TestCalibrationInfo {
+    std::string polarity = "+";
+    std::string key;
+    std::optional<std::string> text;
+    std::optional<std::vector<std::uint8_t>> blob;
+};
+
+// The calibration tables of an acquisition. Each table has as many coefficient columns as its
+// longest row, and at least the given counts; shorter rows leave the rest NULL.
+struct CalibrationTables {
+    std::vector<TestMzCalibration> mz = {TestMzCalibration{}};
+    std::size_t mzCoefficientColumns = 5;
+    // Frame acquisitions only.
+    std::vector<TestRavoCalibration> ravo = {TestRavoCalibration{}};
+    std::size_t ravoCoefficientColumns = 10;
+    bool writeRavoTable = true;
+    std::vector<TestCalibrationInfo> info;
+};
+
 struct TestFrame {
     std::int64_t id = 1;
     std::vector<ScanPeaks> scans;
     double accumulationTime = 100.0;
     double rampTime = 100.0;
     char polarity = '+';
+    FrameCalibrationColumns calibration;
     bool nullRavoId = false;        // RavoId NULL in Frames, no block written
     bool emptyBlock = false;        // type 2: a header-only block (size 8, numScans = scans)
     bool recordContentSize = true;  // type 2: the zstd frame records its content size
@@ -44,6 +98,8 @@ struct TestSpectrum {
     std::vector<float> intensities;
     std::vector<float> widths;  // written when HasLineSpectraPeakWidth is "1"
     std::vector<std::uint32_t> profile;
+    char polarity = '+';
+    FrameCalibrationColumns calibration;   // ravoCalibration is not written
     std::optional<std::int64_t> numPeaks;  // Frames.NumPeaks; positions.size() by default
     bool nullNumPeaks = false;
     bool nullRavoId = false;
@@ -60,6 +116,7 @@ struct FrameAcquisition {
                                {"PeakListIndexScaleFactor", "1"},
                                {"DigitizerNumSamples", "400000"}};
     std::vector<TestFrame> frames;
+    CalibrationTables calibrations;
     bool writeDatabase = true;
     bool writeBinFile = true;
     void setCompressionType(qorv::io::ravo::CompressionType type) {
@@ -75,6 +132,7 @@ struct SpectrumAcquisition {
                                {"HasLineSpectra", "1"},      {"HasLineSpectraPeakWidth", "1"},
                                {"HasProfileSpectra", "1"}};
     std::vector<TestSpectrum> spectra;
+    CalibrationTables calibrations;
     bool writeDatabase = true;
     bool writeBinFile = true;
 };

@@ -19,6 +19,17 @@ class AcquisitionReader : public ISqliteReader {
   public:
     std::shared_ptr<CppSQLite3DB> getDb() const override;
     bool hasRecalibratedState() const override;
+    qorv::calibration::ICalibrationTransformatorPtr getMzTrafo(std::int64_t frame,
+                                                               bool fromReference) const override;
+    qorv::calibration::ICalibrationTransformatorPtr getInstrumentMzTrafo(
+        std::int64_t frame) const override;
+    qorv::calibration::ICalibrationTransformatorPtr getReferenceMzTrafo(
+        bool negative) const override;
+    std::optional<std::string> getCalibrationInfoString(bool negative,
+                                                        const std::string& key) const override;
+    std::optional<std::vector<std::uint8_t>> getCalibrationInfoBlob(
+        bool negative, const std::string& key) const override;
+    std::string getCalibrationStateUUID() const override;
 
     CompressionType compressionType() const { return compressionType_; }
     std::uint32_t numBins() const { return numBins_; }

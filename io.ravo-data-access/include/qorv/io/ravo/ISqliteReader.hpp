@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "qorv/calibration/Fwd.hpp"
 
 class CppSQLite3DB;
 
@@ -20,6 +24,27 @@ class ISqliteReader {
 
     // True when calibrations come from a recalibration state of "calibration.sqlite".
     virtual bool hasRecalibratedState() const = 0;
+
+    // Calibrations. Without a recalibration state every answer comes from the acquisition's own
+    // tables (the calibration of the frame's MzCalibration row, compensated for the frame's
+    // temperatures); `fromReference` matters only with a recalibration state: true asks for its
+    // reference calibration of the frame's polarity rather than the frame's own calibration.
+    // The m/z calibration of a frame or spectrum is empty when its MzCalibration row is missing.
+    virtual qorv::calibration::ICalibrationTransformatorPtr getMzTrafo(
+        std::int64_t frame, bool fromReference) const = 0;
+    // The calibration of the acquisition's own tables, also with a recalibration state.
+    virtual qorv::calibration::ICalibrationTransformatorPtr getInstrumentMzTrafo(
+        std::int64_t frame) const = 0;
+    // The uncompensated reference calibration of a polarity.
+    virtual qorv::calibration::ICalibrationTransformatorPtr getReferenceMzTrafo(
+        bool negative) const = 0;
+    // A CalibrationInfo value of the polarity; none when not stored or NULL.
+    virtual std::optional<std::string> getCalibrationInfoString(bool negative,
+                                                                const std::string& key) const = 0;
+    virtual std::optional<std::vector<std::uint8_t>> getCalibrationInfoBlob(
+        bool negative, const std::string& key) const = 0;
+    // The key of the recalibration state in use; empty without one.
+    virtual std::string getCalibrationStateUUID() const = 0;
 
     // The GlobalMetadata value of `key` as text; empty for no row or NULL. A database error
     // becomes CorruptDataError "SQLite error retrieving global metadatum <key>: <message>".

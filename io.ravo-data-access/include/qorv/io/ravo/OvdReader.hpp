@@ -8,6 +8,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "qorv/calibration/ravo/ITransformator.hpp"
 #include "qorv/io/ravo/AcquisitionReader.hpp"
 #include "qorv/io/ravo/NormalizationType.hpp"
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
@@ -56,6 +57,9 @@ class OvdReader final : public AcquisitionReader {
     const detail::FrameInfo& getFrameInfo(std::int64_t frame);
     // Schema major version 1: None, 2: DutyCycle, other: AccumulationTime100ms.
     NormalizationType getDefaultNormalizationType() const;
+    // A new mobility calibration of the frame, owned by the caller; empty when the frame's
+    // RavoCalibration row is missing.
+    qorv::calibration::ravo::ITransformatorPtr getMobTrafo(std::int64_t frame) const;
 
   private:
     // The per-scan decoder keeps its state in the reader: the once-only warning flag and the

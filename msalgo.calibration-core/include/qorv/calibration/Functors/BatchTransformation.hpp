@@ -1,8 +1,9 @@
 #pragma once
 
-// The vector forms of the one-value conversions: serial for short vectors and inside parallel
-// regions, an OpenMP loop otherwise. Instantiating these needs OpenMP (qorv::calibration-core
-// passes it on).
+// The vector forms of the one-value conversions, for every batch of the library: serial for
+// short batches and inside parallel regions, an OpenMP loop otherwise. How a batch forks and
+// fails is a BatchPolicy; the models use kModelBatch. Instantiating these needs OpenMP
+// (qorv::calibration-core passes it on).
 
 #include <algorithm>
 #include <cstddef>
@@ -13,19 +14,35 @@
 
 namespace qorv::calibration::Functors {
 
+// What a batch that catches its failures does with the elements after a failed one.
+enum class FailurePolicy {
+    // The worker that met the failure skips the rest of its elements.
+    StopWorker,
+    // Every element is tried; a failed one is left as it was (in place) or 0 (into a second
+    // vector).
+    TryEvery,
+};
+
+// How a batch forks and fails.
+struct BatchPolicy {
+    // Batches from this length, outside a parallel region, catch their failures and report them
+    // through raiseFailure; shorter ones (and every batch inside a parallel region) run serially
+    // and let the element's own error pass.
+    std::int64_t catchFrom;
+    // Elements each worker must get: waking and joining a worker costs about as much as
+    // converting this many values, so a batch forks only into workers that each have a grain
+    // (a batch under two grains never forks).
+    std::int64_t grain;
+    FailurePolicy failure;
+    // Raises the batch's error after a caught failure; must not return.
+    void (*raiseFailure)();
+};
+
+// The one grain of every parallel conversion of the library: a worker converts at least this
+// many elements, so batches of the library's conversions fork only from twice this length.
+inline constexpr std::int64_t kBatchGrain = 16384;
+
 namespace detail {
-
-// Vectors from this length convert in parallel; ranges of indices from kParallelRangeLength.
-inline constexpr std::int64_t kParallelBatchLength = 100;
-inline constexpr std::int64_t kParallelRangeLength = 8;
-
-// True when a loop over n elements takes the parallel path: n reaches the threshold and the
-// caller is not inside an active OpenMP parallel region.
-bool takesParallelPath(std::int64_t n, std::int64_t threshold) noexcept;
-
-// Workers for a parallel loop over n elements: the process-wide thread count
-// (qorv::sys::threadCount), reduced so that every worker has enough elements to repay waking it.
-int workerCount(std::int64_t n) noexcept;
 
 // std::runtime_error "Transformation failed, most likely due to bad calibration constants.",
 // located and traced.
@@ -36,6 +53,14 @@ int workerCount(std::int64_t n) noexcept;
 
 // std::length_error for a range of n masses that cannot be held, located and traced.
 [[noreturn]] void raiseRangeTooLarge(std::int64_t n);
+
+// True when a batch of n elements catches its failures: n reaches the threshold and the caller
+// is not inside an active OpenMP parallel region.
+bool catchesFailures(std::int64_t n, std::int64_t threshold) noexcept;
+
+// Workers for a batch of n elements: the process-wide thread count (qorv::sys::threadCount),
+// reduced so that every worker gets at least `grain` elements; at least 1.
+int workerCount(std::int64_t n, std::int64_t grain) noexcept;
 
 // Gives `out` n elements (parallel path) or room for n (serial path, emptied first); a size that
 // cannot be allocated raises the length error above and leaves `out` as it was.
@@ -57,35 +82,109 @@ void prepareRangeOutput(std::vector<T>& out, std::int64_t n, bool sized) {
     }
 }
 
-// Sets out[i] = functor(element(i)) for 0 <= i < n on `workers` threads (the calling thread
-// alone for one worker, without forking). Every exception of the functor is caught by its
-// worker, which then skips its remaining elements; returns whether any element failed.
+template <class F, class In, class = void>
+struct ReportsFailures : std::false_type {};
+template <class F, class In>
+struct ReportsFailures<F, In,
+                       std::void_t<decltype(std::declval<const F&>().tryConvert(
+                           std::declval<In>(), std::declval<typename F::result_type&>()))>>
+    : std::true_type {};
+
+// Elements [begin, end) of a batch that catches failures, on the calling thread. A failed element
+// is left as it was, or set to Out{} with `zeroFailed`; StopWorker ends the range at the first
+// failure. Returns whether an element failed. A functor with `bool tryConvert(In, Out&)` reports
+// failures through it (no error object per failed element; its result is stored only on success);
+// for the others the loop over the elements is the plain loop of the formula, and a failure only
+// leaves and re-enters it.
+template <class F, class Element, class Out>
+bool convertRange(const F& functor, const Element& element, Out* out, std::int64_t begin,
+                  std::int64_t end, FailurePolicy failure, bool zeroFailed) noexcept {
+    // A copy of our own, whose coefficients no store to `out` can alias.
+    const F local(functor);
+    bool failed = false;
+    std::int64_t i = begin;
+    while (i < end) {
+        try {
+            if constexpr (ReportsFailures<F, decltype(element(i))>::value) {
+                for (; i < end; ++i) {
+                    typename F::result_type result{};
+                    if (!local.tryConvert(element(i), result)) {
+                        break;
+                    }
+                    out[i] = result;
+                }
+            } else {
+                for (; i < end; ++i) {
+                    out[i] = local(element(i));
+                }
+            }
+        } catch (...) {
+        }
+        if (i == end) {
+            break;
+        }
+        failed = true;
+        if (zeroFailed) {
+            out[i] = Out{};
+        }
+        if (failure == FailurePolicy::StopWorker) {
+            break;
+        }
+        ++i;
+    }
+    return failed;
+}
+
+// Elements a worker takes at a time: small enough for idle workers to take over the work of
+// one that the machine does not run, large enough to make taking them cost nothing.
+inline constexpr std::int64_t kChunk = 1024;
+
+// Sets out[i] = functor(element(i)) for 0 <= i < n, catching every failure, on the workers the
+// policy's grain allows (the calling thread alone, without forking, for one). Returns whether
+// an element failed.
 template <class F, class Element, class Out>
 bool convertCatchingFailures(const F& functor, const Element& element, Out* out, std::int64_t n,
-                             int workers) {
+                             const BatchPolicy& policy, bool zeroFailed) {
+    const int workers = workerCount(n, policy.grain);
     if (workers <= 1) {
-        for (std::int64_t i = 0; i < n; ++i) {
-            try {
-                out[i] = functor(element(i));
-            } catch (...) {
-                return true;
-            }
-        }
-        return false;
+        return convertRange(functor, element, out, 0, n, policy.failure, zeroFailed);
     }
+    const bool stopWorker = policy.failure == FailurePolicy::StopWorker;
+    const std::int64_t chunks = (n + kChunk - 1) / kChunk;
     bool failed = false;
-#pragma omp parallel for schedule(guided) num_threads(workers) reduction(|| : failed)
-    for (std::int64_t i = 0; i < n; ++i) {
-        if (failed) {
-            continue;
-        }
-        try {
-            out[i] = functor(element(i));
-        } catch (...) {
-            failed = true;
+#pragma omp parallel num_threads(workers) reduction(|| : failed)
+    {
+#pragma omp for schedule(dynamic) nowait
+        for (std::int64_t chunk = 0; chunk < chunks; ++chunk) {
+            // A worker that met a failure skips the chunks it still receives.
+            if (!(failed && stopWorker)) {
+                const std::int64_t begin = chunk * kChunk;
+                failed = convertRange(functor, element, out, begin, std::min(n, begin + kChunk),
+                                      policy.failure, zeroFailed) ||
+                         failed;
+            }
         }
     }
     return failed;
+}
+
+// Sets out[i] = functor(element(i)) for 0 <= i < n in order; the functor's error passes out,
+// with `done` the number of elements converted before it.
+template <class F, class Element, class Out>
+void convertSerially(const F& functor, const Element& element, Out* out, std::int64_t n,
+                     std::int64_t& done) {
+    // A copy of our own, whose coefficients no store to `out` can alias.
+    const F local(functor);
+    std::int64_t i = 0;
+    try {
+        for (; i < n; ++i) {
+            out[i] = local(element(i));
+        }
+    } catch (...) {
+        done = i;
+        throw;
+    }
+    done = n;
 }
 
 template <class T>
@@ -95,35 +194,43 @@ auto elementsOf(const T* data) {
 
 }  // namespace detail
 
+// The batches of the models: from 100 elements failures are caught, a worker stops at its first
+// and the batch raises "Transformation failed, most likely due to bad calibration constants.".
+inline constexpr BatchPolicy kModelBatch{100, kBatchGrain, FailurePolicy::StopWorker,
+                                         &detail::raiseBatchFailure};
+
 // Converts every element of `values` in place. Serially an error of the functor passes out
-// unchanged (earlier elements converted, the rest untouched); in parallel any error becomes the
-// batch failure and the vector's contents are then unspecified.
+// unchanged (earlier elements converted, the rest untouched); when the batch catches failures
+// any error becomes the policy's error and the vector's contents are then those the failure
+// policy gives (unspecified for StopWorker).
 template <class F, class T>
-void BatchTransformation(const F& functor, std::vector<T>& values) {
+void BatchTransformation(const F& functor, std::vector<T>& values,
+                         const BatchPolicy& policy = kModelBatch) {
     const auto n = static_cast<std::int64_t>(values.size());
     if (n == 0) {
         return;
     }
-    if (!detail::takesParallelPath(n, detail::kParallelBatchLength)) {
-        for (T& value : values) {
-            value = functor(value);
-        }
+    if (!detail::catchesFailures(n, policy.catchFrom)) {
+        std::int64_t done = 0;
+        detail::convertSerially(functor, detail::elementsOf(values.data()), values.data(), n, done);
         return;
     }
     if (detail::convertCatchingFailures(functor, detail::elementsOf(values.data()), values.data(),
-                                        n, detail::workerCount(n))) {
-        detail::raiseBatchFailure();
+                                        n, policy, false)) {
+        policy.raiseFailure();
     }
 }
 
-// Sets `out` to the converted elements of `in` (same length and order; after an error the
-// elements not converted are 0, after a parallel failure all of them). Errors as for the in-place
-// form. When `in` and `out` are the same vector, it is converted in place.
+// Sets `out` to the converted elements of `in` (same length and order; after a serial error the
+// elements not converted are 0; after a caught failure all of them with StopWorker, the failed
+// ones with TryEvery). Errors as for the in-place form. When `in` and `out` are the same
+// vector, it is converted in place.
 template <class F, class In, class Out>
-void BatchTransformation(const F& functor, const std::vector<In>& in, std::vector<Out>& out) {
+void BatchTransformation(const F& functor, const std::vector<In>& in, std::vector<Out>& out,
+                         const BatchPolicy& policy = kModelBatch) {
     if constexpr (std::is_same_v<In, Out>) {
         if (&in == &out) {
-            BatchTransformation(functor, out);
+            BatchTransformation(functor, out, policy);
             return;
         }
     }
@@ -134,48 +241,50 @@ void BatchTransformation(const F& functor, const std::vector<In>& in, std::vecto
     if (n == 0) {
         return;
     }
-    if (!detail::takesParallelPath(n, detail::kParallelBatchLength)) {
-        std::size_t i = 0;
+    if (!detail::catchesFailures(n, policy.catchFrom)) {
+        std::int64_t done = 0;
         try {
-            for (; i < in.size(); ++i) {
-                out[i] = functor(in[i]);
-            }
+            detail::convertSerially(functor, detail::elementsOf(in.data()), out.data(), n, done);
         } catch (...) {
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.end(), Out{});
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), Out{});
             throw;
         }
         return;
     }
     if (detail::convertCatchingFailures(functor, detail::elementsOf(in.data()), out.data(), n,
-                                        detail::workerCount(n))) {
-        std::fill(out.begin(), out.end(), Out{});
-        detail::raiseBatchFailure();
+                                        policy, policy.failure == FailurePolicy::TryEvery)) {
+        if (policy.failure == FailurePolicy::StopWorker) {
+            std::fill(out.begin(), out.end(), Out{});
+        }
+        policy.raiseFailure();
     }
 }
 
 // Sets `out` to the conversions of the indices first, first + 1, ..., last. last < first raises
 // std::invalid_argument and leaves `out` untouched; a range too long to hold raises
-// std::length_error. Errors of the functor as for BatchTransformation.
+// std::length_error. From 8 indices failures are caught as in kModelBatch.
 template <class F>
 void RangeTransformation(const F& functor, std::int32_t first, std::int32_t last,
                          std::vector<double>& out) {
+    constexpr BatchPolicy kRangeBatch{8, kBatchGrain, FailurePolicy::StopWorker,
+                                      &detail::raiseBatchFailure};
     if (last < first) {
         detail::raiseInvalidRange(first, last);
     }
     // 64 bits: the full 32-bit index range holds 2^32 indices.
     const std::int64_t n = static_cast<std::int64_t>(last) - first + 1;
-    if (detail::takesParallelPath(n, detail::kParallelRangeLength)) {
+    const auto index = [first](std::int64_t i) { return static_cast<std::int32_t>(first + i); };
+    if (detail::catchesFailures(n, kRangeBatch.catchFrom)) {
         detail::prepareRangeOutput(out, n, true);
-        const auto index = [first](std::int64_t i) { return static_cast<std::int32_t>(first + i); };
-        if (detail::convertCatchingFailures(functor, index, out.data(), n,
-                                            detail::workerCount(n))) {
-            detail::raiseBatchFailure();
+        if (detail::convertCatchingFailures(functor, index, out.data(), n, kRangeBatch, false)) {
+            kRangeBatch.raiseFailure();
         }
         return;
     }
     detail::prepareRangeOutput(out, n, false);
-    for (std::int64_t index = first; index <= last; ++index) {
-        out.push_back(functor(static_cast<std::int32_t>(index)));
+    const F local(functor);  // see convertSerially
+    for (std::int64_t i = 0; i < n; ++i) {
+        out.push_back(local(index(i)));
     }
 }
 

@@ -24,9 +24,11 @@ namespace qorv::calibration::Transformation {
 // conversions that start from a mass apply f first. Raw values, indices and constants pass
 // through unchanged.
 //
-// Vector corrections run on OpenMP workers whenever the caller is not already inside a parallel
-// region; every worker catches all errors of its elements, and the call then raises one
-// std::logic_error. Conversions only read the object; setters must not overlap any other call.
+// Vector corrections outside a parallel region try every element, on OpenMP workers when the
+// vector is long enough for the library's one grain (Functors::kBatchGrain), catch all errors of
+// its elements and then raise one std::logic_error; inside a parallel region they run serially
+// and the element's own error passes out. Conversions only read the object; setters must not
+// overlap any other call.
 class CalibrationTransformatorQPX final : public ForwardingDecorator,
                                           public virtual ICalibrationTransformatorQPX {
   public:

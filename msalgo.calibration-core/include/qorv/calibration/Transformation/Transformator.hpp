@@ -7,7 +7,7 @@
 #include "qorv/calibration/Fwd.hpp"
 #include "qorv/calibration/ICalibrationSerializationTransformators.hpp"
 #include "qorv/calibration/ICalibrationTransformator.hpp"
-#include "qorv/calibration/Transformation/IntegerIndex.hpp"
+#include "qorv/calibration/Transformation/ConversionFormulas.hpp"
 
 namespace qorv::calibration::Transformation {
 
@@ -36,7 +36,7 @@ class Transformator : public virtual ICalibrationTransformator,
     ~Transformator() override = default;
 
     int GetCalibrationType() const override;
-    double GetIndexOffset() const override { return indexOffset_; }
+    double GetIndexOffset() const override { return formulas_.indexOffset; }
     ICalibrationConstantsFunctionalPtr GetFunctionalConstants() const override;
     void SetFunctionalConstants(const ICalibrationConstantsFunctionalPtr& functional) override;
     ICalibrationConstantsPhysicalPtr GetPhysicalConstants() const override;
@@ -46,7 +46,7 @@ class Transformator : public virtual ICalibrationTransformator,
     int GetCalibMode() const override;
     void SetCalibMode(const int& calibMode) override;
     bool IsEqual(ICalibrationTransformatorPtr other) const override;
-    void SetIndexOffset(double indexOffset) override { indexOffset_ = indexOffset; }
+    void SetIndexOffset(double indexOffset) override { formulas_.indexOffset = indexOffset; }
     void AssimilateIndexOffset() override;
     void AdaptRawOffset(double first, double second) override;
 
@@ -87,19 +87,21 @@ class Transformator : public virtual ICalibrationTransformator,
     void RawToDIndex(const std::vector<double>& raws, std::vector<double>& dIndices) const override;
     double RawToDIndex(double raw) const override { return rawToDIndex(raw); }
 
-    // The one-value conversions without virtual dispatch; the batch functors call these.
-    double massToRaw(double mass) const { return rawMass_.MassToRaw(mass); }
-    double rawToMass(double raw) const { return rawMass_.RawToMass(raw); }
-    double dIndexToRaw(double dIndex) const { return rawIndex_.DIndexToRaw(dIndex, indexOffset_); }
-    double rawToDIndex(double raw) const { return rawIndex_.RawToDIndex(raw, indexOffset_); }
-    double massToDIndex(double mass) const { return rawToDIndex(massToRaw(mass)); }
-    double dIndexToMass(double dIndex) const { return rawToMass(dIndexToRaw(dIndex)); }
-    double indexToRaw(std::int32_t index) const { return dIndexToRaw(static_cast<double>(index)); }
-    double indexToMass(std::int32_t index) const {
-        return dIndexToMass(static_cast<double>(index));
-    }
-    std::int32_t massToIndex(double mass) const { return toIntegerIndex(massToDIndex(mass)); }
-    std::int32_t rawToIndex(double raw) const { return toIntegerIndex(rawToDIndex(raw)); }
+    // The one-value conversions without virtual dispatch.
+    double massToRaw(double mass) const { return formulas_.massToRaw(mass); }
+    double rawToMass(double raw) const { return formulas_.rawToMass(raw); }
+    double dIndexToRaw(double dIndex) const { return formulas_.dIndexToRaw(dIndex); }
+    double rawToDIndex(double raw) const { return formulas_.rawToDIndex(raw); }
+    double massToDIndex(double mass) const { return formulas_.massToDIndex(mass); }
+    double dIndexToMass(double dIndex) const { return formulas_.dIndexToMass(dIndex); }
+    double indexToRaw(std::int32_t index) const { return formulas_.indexToRaw(index); }
+    double indexToMass(std::int32_t index) const { return formulas_.indexToMass(index); }
+    std::int32_t massToIndex(double mass) const { return formulas_.massToIndex(mass); }
+    std::int32_t rawToIndex(double raw) const { return formulas_.rawToIndex(raw); }
+
+    // What the batch functors copy into their loops.
+    using Formulas = ConversionFormulas<RawMassPolicy, RawIndexPolicy>;
+    const Formulas& formulas() const { return formulas_; }
 
   protected:
     // Sets the functional, then the physical constants (empty pointers leave them unset).
@@ -112,8 +114,8 @@ class Transformator : public virtual ICalibrationTransformator,
     // The copy path: clones of the source's constants and information, through its slots.
     Transformator(const Transformator& other);
 
-    const RawMassPolicy& rawMassPolicy() const { return rawMass_; }
-    const RawIndexPolicy& rawIndexPolicy() const { return rawIndex_; }
+    const RawMassPolicy& rawMassPolicy() const { return formulas_.rawMass; }
+    const RawIndexPolicy& rawIndexPolicy() const { return formulas_.rawIndex; }
 
     // The stored objects themselves (no clone), for the model's text forms; may be empty.
     const ICalibrationConstantsFunctionalPtr& storedFunctionalConstants() const {
@@ -130,9 +132,7 @@ class Transformator : public virtual ICalibrationTransformator,
     ICalibrationConstantsFunctionalPtr functional_;
     ICalibrationConstantsPhysicalPtr physical_;
     IMeasurementModeInfoPtr modeInfo_;
-    RawMassPolicy rawMass_;
-    RawIndexPolicy rawIndex_;
-    double indexOffset_ = 0.0;
+    Formulas formulas_;
     ConstantsSettingPolicy constantsSetting_;
 };
 

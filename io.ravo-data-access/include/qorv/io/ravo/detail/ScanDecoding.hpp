@@ -8,11 +8,10 @@
 // intensities included, and scanDone(uint32 scan) after each scan.
 
 #include <cstdint>
-#include <stdexcept>
 
 #include "qorv/io/ravo/CompressionType.hpp"
 #include "qorv/io/ravo/NormalizationType.hpp"
-#include "qorv/io/ravo/detail/Normalizers.hpp"
+#include "qorv/io/ravo/detail/IntensityScale.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
 
@@ -60,39 +59,18 @@ void decodeScans(Reader& reader, std::int64_t frame, std::uint32_t scanBegin, st
 }  // namespace detail
 
 namespace detail {
-// A normalisation with Automatic resolved, and the factor and offset of the scaled types.
-struct ResolvedNormalization {
-    NormalizationType type = NormalizationType::None;
-    double factor = 1.0;
-    double offset = 0.0;
-};
-
-// Resolves Automatic through the reader; the scaled types read the frame's information (factor
-// 1.0 when its AccumulationTime is 0.0). std::runtime_error for an unknown type.
+// Resolves Automatic through the reader; the scaling normalisations read the frame's
+// information. std::runtime_error for an unknown type, before anything is read.
 template <class Reader>
-ResolvedNormalization resolveNormalization(Reader& reader, std::int64_t frame,
-                                           NormalizationType type) {
+IntensityScale resolveNormalization(Reader& reader, std::int64_t frame, NormalizationType type) {
     if (type == NormalizationType::Automatic) {
         type = reader.getDefaultNormalizationType();
     }
-    ResolvedNormalization resolved{type};
-    switch (type) {
-        case NormalizationType::None:
-            return resolved;
-        case NormalizationType::DutyCycle:
-        case NormalizationType::DutyCycleRounded:
-        case NormalizationType::AccumulationTime100ms:
-            break;
-        default:
-            throw std::runtime_error("decodeScanRange() : Unknown NormalizationType");
+    if (!scalesIntensities(type)) {
+        return {};
     }
     const auto& info = reader.getFrameInfo(frame);
-    const bool byRampTime = type != NormalizationType::AccumulationTime100ms;
-    if (info.AccumulationTime != 0.0) {
-        resolved.factor = (byRampTime ? info.RampTime : 100.0) / info.AccumulationTime;
-    }
-    resolved.offset = type == NormalizationType::DutyCycle ? 0.0 : 0.5;
-    return resolved;
+    return IntensityScale::of(type, info.AccumulationTime, info.RampTime);
 }
 }  // namespace detail
 
@@ -101,27 +79,12 @@ ResolvedNormalization resolveNormalization(Reader& reader, std::int64_t frame,
 template <class Reader, class Collector>
 void decodeScanRange(Reader& reader, std::int64_t frame, std::uint32_t scanBegin,
                      std::uint32_t scanEnd, Collector& collector, NormalizationType type) {
-    const detail::ResolvedNormalization resolved =
-        detail::resolveNormalization(reader, frame, type);
-    switch (resolved.type) {
-        case NormalizationType::DutyCycle: {
-            detail::Normalizer_DutyCycle<Collector, false> normalizer{collector, resolved.factor};
-            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
-            break;
-        }
-        case NormalizationType::DutyCycleRounded: {
-            detail::Normalizer_DutyCycle<Collector, true> normalizer{collector, resolved.factor};
-            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
-            break;
-        }
-        case NormalizationType::AccumulationTime100ms: {
-            detail::Normalizer_AccuTime_100ms<Collector> normalizer{collector, resolved.factor};
-            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, normalizer);
-            break;
-        }
-        default:
-            detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, collector);
-            break;
+    const detail::IntensityScale scale = detail::resolveNormalization(reader, frame, type);
+    if (scale.scaled) {
+        detail::ScaledCallback<Collector> scaled{collector, scale};
+        detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, scaled);
+    } else {
+        detail::decodeScans(reader, frame, scanBegin, scanEnd, collector, collector);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
+#include "qorv/io/ravo/detail/IntensityScale.hpp"
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 
 namespace qorv::io::ravo::decoding {
@@ -45,18 +46,11 @@ void decodeRLE2(const std::vector<std::uint8_t>& frameData, std::uint32_t first,
     }
 }
 
-// How writeRLE2Scan writes intensities: as stored, or through normalizeIntensity with the
-// factor and offset.
-struct IntensityScale {
-    bool scaled = false;
-    double factor = 1.0;
-    double offset = 0.0;
-};
-
 // As decodeRLE2 for a range that checkRLE2Scan accepted, without a call per peak: the indices go
 // to `indices` and the intensities, scaled by `scale`, to `intensities`, as consecutive 32-bit
 // values in the machine's byte order (the destinations need no alignment).
 void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
-                   std::uint8_t* indices, std::uint8_t* intensities, const IntensityScale& scale);
+                   std::uint8_t* indices, std::uint8_t* intensities,
+                   const detail::IntensityScale& scale);
 
 }  // namespace qorv::io::ravo::decoding
