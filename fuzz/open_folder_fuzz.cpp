@@ -7,9 +7,9 @@
 //   2 <table> <value>...               inserts (or replaces) a row, one value per column,
 // where table, row and column count modulo the database's tables, rows and columns, and a value
 // is a type byte and its bytes: NULL, small integer, edge integer, 64-bit integer, edge real,
-// 64-bit real, text, blob, or an edge integer written as text. Then the folder is opened and
-// its frames (spectra) read. Failures are error returns, never crashes, and reading the same
-// scans twice gives the same bytes.
+// 64-bit real, text, blob, or an edge integer written as text. Then the folder is opened, its
+// frames (spectra) read and a few values converted with their calibrations. Failures are error
+// returns, never crashes, and reading or converting the same twice gives the same bytes.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -329,6 +329,21 @@ void readTwice(std::uint32_t unit, const Read& read) {
     check(first == second);
 }
 
+// Converts a few values with the calibration of one frame (spectrum), twice; a failure is an
+// error return, and both results have the same bits.
+using Conversion = std::uint32_t (*)(std::uint64_t, std::int64_t, const double*, double*,
+                                     std::uint32_t);
+
+void convertTwice(Conversion convert, std::uint64_t handle, std::int64_t id) {
+    static constexpr std::array<double, 5> kValues = {0.0, 1.5, 700.25, 399999.0, -3.0};
+    std::array<double, kValues.size()> first{};
+    std::array<double, kValues.size()> second{};
+    const auto count = static_cast<std::uint32_t>(kValues.size());
+    const std::uint32_t done = convert(handle, id, kValues.data(), first.data(), count);
+    check(convert(handle, id, kValues.data(), second.data(), count) == done);
+    check(done == 0 || std::memcmp(first.data(), second.data(), sizeof first) == 0);
+}
+
 void readFrames(std::uint64_t handle) {
     using Export = decltype(&ravo_read_scans_v2);
     constexpr std::array<std::array<std::uint32_t, 2>, 2> kScanRanges = {{{0, 6}, {5, 7}}};
@@ -339,6 +354,13 @@ void readFrames(std::uint64_t handle) {
                     return read(handle, frame, range[0], range[1], buffer, bytes);
                 });
             }
+        }
+    }
+    for (std::int64_t frame = 1; frame <= 4; ++frame) {
+        for (const Conversion convert :
+             {&ravo_index_to_mz, &ravo_mz_to_index, &ravo_scannum_to_oneoverk0,
+              &ravo_oneoverk0_to_scannum, &ravo_scannum_to_voltage, &ravo_voltage_to_scannum}) {
+            convertTwice(convert, handle, frame);
         }
     }
 }
@@ -368,6 +390,8 @@ void readSpectra(std::uint64_t handle) {
         readTwice(sizeof(std::uint32_t), [&](void* buffer, std::uint32_t length) {
             return ovs_read_profile_spectrum(handle, spectrum, buffer, length);
         });
+        convertTwice(&ovs_index_to_mz, handle, spectrum);
+        convertTwice(&ovs_mz_to_index, handle, spectrum);
     }
 }
 

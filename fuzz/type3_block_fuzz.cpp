@@ -1,8 +1,7 @@
 // Fuzz target of compression type 3 (zstd spectra): the first input byte holds the three flags
 // of the acquisition (bits 0-2: line spectra, peak widths, profile spectra) and the line-peak
-// count + 2 (bits 3-7); the rest is a block, read through OvsSpectraReader (one for each
-// combination of flags). Only the library's own errors come out, and a line spectrum has the
-// peak count asked for.
+// count + 2 (bits 3-7); the rest is a block, read through OvsSpectraReader. Only the library's
+// own errors come out, and a line spectrum has the peak count asked for.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint8_t flags = data[0];
+    // A reader for each combination of flags, renewed every kRenewal inputs, so that buffers
+    // grown to their 1 GiB limits for a few blocks do not add up.
+    constexpr int kRenewal = 32;
     struct Kept {
         std::unique_ptr<qorv::io::ravo::OvsSpectraReader> reader;
+        int uses = 0;
         std::int64_t previous = 0;
     };
     static std::array<Kept, 8> kept;
     Kept& mine = kept[flags & 7];
-    if (!mine.reader) {
+    if (mine.uses++ % kRenewal == 0) {
+        mine.reader.reset();
         mine.reader =
             std::make_unique<qorv::io::ravo::OvsSpectraReader>(flags & 1, flags & 2, flags & 4);
     }
