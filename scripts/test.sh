@@ -36,3 +36,10 @@ cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_targets[@]}"
 # The corrupt-file tables of the exports run on one thread and take minutes here: left out.
 OMP_NUM_THREADS=1 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure \
   --timeout 600 -L "$tsan_labels" -E '^ravodata\.CorruptFiles\.'
+
+# The calibration objects that host threads share: only the host-thread tests, whose library
+# thread count is 1 (the OpenMP runtime is not instrumented, so the other calibration tests,
+# which fork OpenMP workers, cannot run here).
+cmake --build "$tsan_dir" -j "$jobs" --target qorv_calibration-core_tests
+TSAN_OPTIONS=halt_on_error=1 "$tsan_dir/msalgo.calibration-core/qorv_calibration-core_tests" \
+  --gtest_filter='FragmentThreads.*'

@@ -15,30 +15,12 @@
 
 #include "DatabaseFixture.hpp"
 #include "qorv/cppsqlite/cppsqlite_tools.hpp"
+#include "qorv/test/FolderContents.hpp"
 
 namespace {
 
 namespace fs = boost::filesystem;
 using qorv::test::errorText;
-
-// Every file of a folder with its whole contents. With `liveShm` the "-shm" index of a live
-// writer counts by presence only: it is shared memory every reader marks while it reads.
-std::map<std::string, std::string> contents(const fs::path& folder, bool liveShm) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        boost::system::error_code ignored;  // a loop of links has no status
-        if (fs::status(entry.path(), ignored).type() != fs::regular_file ||
-            (liveShm && name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0)) {
-            files[name] = "(present)";
-            continue;
-        }
-        fs::ifstream in(entry.path(), std::ios::binary);
-        files[name] =
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    return files;
-}
 
 constexpr const char* kTable =
     "CREATE TABLE t(k INTEGER, v BLOB); INSERT INTO t VALUES(1, ''),(2, '');";
@@ -173,7 +155,7 @@ TEST_F(JournalStates, EveryStateReadsOneCommittedStateAndLeavesTheFolderAsItWas)
         fs::create_directories(acquisition());
         std::unique_ptr<CppSQLite3DB> liveWriter = c.build(*this);
         const bool live = liveWriter != nullptr;
-        const auto before = contents(acquisition(), live);
+        const auto before = qorv::test::folderContents(acquisition(), live);
 
         CppSQLite3DB db;
         db.open(database());
@@ -184,12 +166,12 @@ TEST_F(JournalStates, EveryStateReadsOneCommittedStateAndLeavesTheFolderAsItWas)
         auto expected = before;
         if (c.sumAfterWriterCommits) {
             insertKey(*liveWriter, 10);  // a commit of its own between two reads of ours
-            expected = contents(acquisition(), live);
+            expected = qorv::test::folderContents(acquisition(), live);
             EXPECT_EQ(sumOfKeys(db), *c.sumAfterWriterCommits);
         }
         EXPECT_EQ(sumOfKeys(db), c.sumAfterWriterCommits.value_or(c.sumAtOpen));
         db.close();
-        EXPECT_EQ(contents(acquisition(), live), expected);
+        EXPECT_EQ(qorv::test::folderContents(acquisition(), live), expected);
     }
 }
 
@@ -231,11 +213,11 @@ TEST_F(JournalStates, SpecialFilesFailAtOnceAndAreNotTouched) {
         fs::remove_all(acquisition());
         fs::create_directories(acquisition());
         c.make();
-        const auto before = contents(acquisition(), false);
+        const auto before = qorv::test::folderContents(acquisition(), false);
         CppSQLite3DB reader;
         EXPECT_EQ(errorText([&] { reader.open(db); }), c.text);
         EXPECT_FALSE(reader.isOpen());
-        EXPECT_EQ(contents(acquisition(), false), before);
+        EXPECT_EQ(qorv::test::folderContents(acquisition(), false), before);
     }
 }
 
