@@ -25,7 +25,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # exported functions' tests (label ravodata) among them. libgomp is not instrumented, so its
 # workers would be invisible to the sanitizer: the library's thread count defaults to 1 here
 # (OMP_NUM_THREADS), and the tests bring concurrency through host threads.
-tsan_components=(math-base math-functions io.calibration-access logger sqlite)
+tsan_components=(math-base math-functions io.calibration-access io.ravo-reader-algorithms logger sqlite)
 tsan_targets=(ravodata_tests)
 for c in "${tsan_components[@]}"; do tsan_targets+=("qorv_${c}_tests"); done
 tsan_labels=$(IFS='|'; echo "^(${tsan_components[*]}|ravodata)\$")
