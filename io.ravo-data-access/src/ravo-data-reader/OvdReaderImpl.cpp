@@ -217,17 +217,21 @@ const detail::FrameInfo& OvdReaderImpl::getFrameInfo(std::int64_t frame) {
     return frameInfoCache_.emplace(frame, readFrameInfo(frame)).first->second;
 }
 
-const std::vector<std::uint8_t>& OvdReaderImpl::getDecompressedScanData(std::int64_t frame,
-                                                                        std::uint32_t scan,
-                                                                        std::uint32_t& first,
-                                                                        std::uint32_t& last) {
+const OvdFrameReader& OvdReaderImpl::loadFrameBlock(std::int64_t frame) {
     auto* frameReader = std::get_if<OvdFrameReader>(&blockReader_);
     if (frameReader == nullptr) {
         QORV_RAISE_TRACED(std::runtime_error(
             "Unexpected call to getDecompressedScanData for analysis with scan compression"));
     }
     frameReader->fill(binFile_, frame, getFrameInfo(frame).RavoId);
-    return frameReader->get(scan, first, last);
+    return *frameReader;
+}
+
+const std::vector<std::uint8_t>& OvdReaderImpl::getDecompressedScanData(std::int64_t frame,
+                                                                        std::uint32_t scan,
+                                                                        std::uint32_t& first,
+                                                                        std::uint32_t& last) {
+    return loadFrameBlock(frame).get(scan, first, last);
 }
 
 std::pair<const std::uint8_t*, std::uint32_t> OvdReaderImpl::getScanBlob(std::int64_t frame,

@@ -49,6 +49,8 @@ class OvdReaderImpl {
     const std::vector<std::uint8_t>& getDecompressedScanData(std::int64_t frame, std::uint32_t scan,
                                                              std::uint32_t& first,
                                                              std::uint32_t& last);
+    // Type 2: the block reader with the frame's block loaded.
+    const OvdFrameReader& loadFrameBlock(std::int64_t frame);
     std::pair<const std::uint8_t*, std::uint32_t> getScanBlob(std::int64_t frame,
                                                               std::uint32_t scan);
     void hintWillReadScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd);

@@ -7,6 +7,7 @@
 #include "qorv/io/ravo/OvdReader.hpp"
 #include "qorv/io/ravo/detail/ScanDecoding.hpp"
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
+#include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 
 namespace qorv::io::ravo::detail {
@@ -41,12 +42,14 @@ struct PeakCollector {
     }
 };
 
-void writeScans(const binary::BytePlanes& values,
-                const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entryRanges,
+// Writes the layout of scans [scanBegin, scanEnd) of the loaded block, which were checked.
+void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
                 std::uint8_t* out, const IntensityScale& scale) {
+    const binary::BytePlanes values(block.data());
     std::uint8_t* counts = out;
-    std::uint8_t* body = out + 4 * entryRanges.size();
-    for (const auto& [first, last] : entryRanges) {
+    std::uint8_t* body = out + 4 * std::size_t{scanEnd - scanBegin};
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        const auto [first, last] = block.entries(scan);
         const std::uint32_t peaks = first < last ? (last - first) / 2 : 0;
         std::memcpy(counts, &peaks, sizeof peaks);
         counts += sizeof peaks;
@@ -98,27 +101,24 @@ std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t fr
     // The same steps, checks and errors in the same order as decoding peak by peak.
     const IntensityScale scale = resolveNormalization(reader, frame, normalization);
     reader.hintWillReadScanRange(frame, scanBegin, scanEnd);
-    entryRanges_.clear();
-    const std::vector<std::uint8_t>* frameData = nullptr;
-    std::uint64_t values = 0;
+    const OvdFrameReader& block = reader.loadFrameBlock(frame);
+    const binary::BytePlanes values(block.data());
+    // Nothing is kept per scan: the write below takes the scans' entries from the block again.
+    std::uint64_t total = 0;
     for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        frameData = &reader.getDecompressedScanData(frame, scan, first, last);
-        const std::uint32_t peaks =
-            decoding::checkRLE2Scan(binary::BytePlanes(*frameData), first, last, frame, scan);
-        values += 1 + 2 * std::uint64_t{peaks};
-        checkSize(values);
-        // Kept only while the result fits, so a size query of many (header-only) scans holds
-        // nothing per scan.
-        if (4 * values <= length) {
-            entryRanges_.emplace_back(first, last);
+        if (scan >= block.numScans()) {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            block.get(scan, first, last);  // raises the reader's out-of-range error
         }
+        const auto [first, last] = block.entries(scan);
+        const std::uint32_t peaks = decoding::checkRLE2Scan(values, first, last, frame, scan);
+        total += 1 + 2 * std::uint64_t{peaks};
+        checkSize(total);
     }
-    const std::uint64_t bytes = 4 * values;
+    const std::uint64_t bytes = 4 * total;
     if (bytes <= length) {
-        writeScans(binary::BytePlanes(*frameData), entryRanges_, static_cast<std::uint8_t*>(out),
-                   scale);
+        writeScans(block, scanBegin, scanEnd, static_cast<std::uint8_t*>(out), scale);
     }
     return bytes;
 }

@@ -46,7 +46,6 @@ class ScanRangeLayout {
     std::vector<std::uint32_t> counts_;
     std::vector<std::uint32_t> body_;
     std::vector<std::uint32_t> intensities_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> entryRanges_;
 };
 
 }  // namespace detail

@@ -15,6 +15,8 @@
 
 namespace qorv::io::ravo {
 
+class OvdFrameReader;
+
 namespace detail {
 class ScanRangeLayout;
 }
@@ -62,6 +64,10 @@ class OvdReader final : public AcquisitionReader {
     qorv::calibration::ravo::ITransformatorPtr getMobTrafo(std::int64_t frame) const;
 
   private:
+    // The whole-frame path of readScanRange works on the loaded type 2 block itself.
+    friend class detail::ScanRangeLayout;
+    const OvdFrameReader& loadFrameBlock(std::int64_t frame);
+
     // The per-scan decoder keeps its state in the reader: the once-only warning flag and the
     // LZF work buffer.
     template <class Reader, class Callback>
