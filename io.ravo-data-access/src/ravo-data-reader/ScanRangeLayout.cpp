@@ -61,6 +61,29 @@ void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint3
     }
 }
 
+// Decoded type 1 scans are held while they take at most this many bytes per compressed byte,
+// plus kHeldSlack: real scans take a few; a run of zeros, which no instrument stores that way,
+// takes a hundred and more.
+constexpr std::uint64_t kHeldBytesPerCompressedByte = 16;
+constexpr std::uint64_t kHeldSlack = std::uint64_t{1} << 20;
+
+// Writes one scan's peaks: indices from `indices`, intensities from `intensities`.
+struct ScanWriter {
+    std::uint32_t* indices;
+    std::uint32_t* intensities;
+    std::size_t peaks = 0;
+    void operator()(std::uint32_t index, std::uint32_t intensity) {
+        indices[peaks] = index;
+        intensities[peaks] = intensity;
+        ++peaks;
+    }
+};
+
+struct PeakCounter {
+    std::size_t peaks = 0;
+    void operator()(std::uint32_t /*index*/, std::uint32_t /*intensity*/) { ++peaks; }
+};
+
 }  // namespace
 
 std::uint64_t ScanRangeLayout::read(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
@@ -71,7 +94,7 @@ std::uint64_t ScanRangeLayout::read(OvdReader& reader, std::int64_t frame, std::
     if (reader.compressionType() == CompressionType::FrameZstd) {
         return readFrameBlock(reader, frame, scanBegin, scanEnd, normalization, out, length);
     }
-    return readPeakByPeak(reader, frame, scanBegin, scanEnd, normalization, out, length);
+    return readScanBlocks(reader, frame, scanBegin, scanEnd, normalization, out, length);
 }
 
 std::uint64_t ScanRangeLayout::readPeakByPeak(OvdReader& reader, std::int64_t frame,
@@ -92,6 +115,99 @@ std::uint64_t ScanRangeLayout::readPeakByPeak(OvdReader& reader, std::int64_t fr
         }
     }
     return bytes;
+}
+
+std::uint64_t ScanRangeLayout::readScanBlocks(OvdReader& reader, std::int64_t frame,
+                                              std::uint32_t scanBegin, std::uint32_t scanEnd,
+                                              NormalizationType normalization, void* out,
+                                              std::uint64_t length) {
+    // The same steps, checks and errors in the same order as decoding peak by peak.
+    const IntensityScale scale = resolveNormalization(reader, frame, normalization);
+    const std::int64_t blockOffset = reader.getFrameInfo(frame).RavoId;
+    auto* bytesOut = static_cast<std::uint8_t*>(out);
+    if (!decoded_.holds(blockOffset, scanBegin, scanEnd)) {
+        const std::uint64_t values =
+            decodeScanBlocks(reader, frame, blockOffset, scanBegin, scanEnd);
+        if (!decoded_.holds(blockOffset, scanBegin, scanEnd)) {
+            if (4 * values <= length) {
+                writeScanBlocks(reader, frame, scanBegin, scanEnd, bytesOut, scale);
+            }
+            return 4 * values;
+        }
+    }
+    const std::uint64_t bytes = decoded_.bytes(scanBegin, scanEnd);
+    if (bytes <= length) {
+        decoded_.copyTo(scanBegin, scanEnd, bytesOut, scale);
+    }
+    return bytes;
+}
+
+std::uint64_t ScanRangeLayout::decodeScanBlocks(OvdReader& reader, std::int64_t frame,
+                                                std::int64_t blockOffset, std::uint32_t scanBegin,
+                                                std::uint32_t scanEnd) {
+    reader.hintWillReadScanRange(frame, scanBegin, scanEnd);
+    decoded_.start(blockOffset, scanBegin);
+    bool holding = true;
+    std::uint64_t compressed = 0;
+    std::uint64_t bodyValues = 0;
+    std::vector<std::uint8_t>& lzf = reader.lzfBuffer();
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        const auto [bytes, size] = reader.getScanBlob(frame, scan);
+        const std::size_t count =
+            decompressUimfValues(bytes, size, lzf, kMaxLzfScanBufferSize, frame, scan);
+        compressed += size;
+        std::size_t peaks = 0;
+        if (holding) {
+            std::uint32_t* room = decoded_.prepareScan(count);
+            ScanWriter writer{room, room + count};
+            decodeUimfRle(lzf.data(), count, reader.numBins(), &reader.indexWarningFlag(), writer);
+            decoded_.finishScan(writer.peaks);
+            peaks = writer.peaks;
+            if (decoded_.heldBytes() > kHeldBytesPerCompressedByte * compressed + kHeldSlack) {
+                holding = false;
+                decoded_.drop();
+            }
+        } else {
+            PeakCounter counter;
+            decodeUimfRle(lzf.data(), count, reader.numBins(), &reader.indexWarningFlag(), counter);
+            peaks = counter.peaks;
+        }
+        bodyValues += 2 * std::uint64_t{peaks};
+        checkSize(std::uint64_t{scan - scanBegin} + 1 + bodyValues);
+    }
+    if (holding) {
+        decoded_.complete(scanEnd);
+    }
+    return std::uint64_t{scanEnd - scanBegin} + bodyValues;
+}
+
+void ScanRangeLayout::writeScanBlocks(OvdReader& reader, std::int64_t frame,
+                                      std::uint32_t scanBegin, std::uint32_t scanEnd,
+                                      std::uint8_t* out, const IntensityScale& scale) {
+    std::vector<std::uint8_t>& lzf = reader.lzfBuffer();
+    std::uint8_t* counts = out;
+    std::uint8_t* body = out + 4 * std::size_t{scanEnd - scanBegin};
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        const auto [bytes, size] = reader.getScanBlob(frame, scan);
+        const std::size_t count =
+            decompressUimfValues(bytes, size, lzf, kMaxLzfScanBufferSize, frame, scan);
+        // One scan at a time through the layout's buffer, which holds nothing afterwards.
+        decoded_.start(-1, scan);
+        std::uint32_t* room = decoded_.prepareScan(count);
+        ScanWriter writer{room, room + count};
+        decodeUimfRle(lzf.data(), count, reader.numBins(), &reader.indexWarningFlag(), writer);
+        decoded_.finishScan(writer.peaks);
+        const auto peaks = static_cast<std::uint32_t>(writer.peaks);
+        std::memcpy(counts, &peaks, sizeof peaks);
+        counts += sizeof peaks;
+        if (peaks != 0) {
+            // finishScan left the indices and then the intensities at `room`.
+            std::memcpy(body, room, 8 * std::size_t{peaks});
+            scaleIntensities(body + 4 * std::size_t{peaks}, peaks, scale);
+            body += 8 * std::size_t{peaks};
+        }
+    }
+    decoded_.drop();
 }
 
 std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t frame,

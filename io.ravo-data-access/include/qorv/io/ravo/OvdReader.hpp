@@ -40,8 +40,11 @@ class OvdReader final : public AcquisitionReader {
     // when the read fails. Errors as decodeScanRange, and std::runtime_error "Maximum
     // decompressed frame size exceeded." for a result of 2^30 values or more. Type 2 frames are
     // checked and sized from their scan table first and then decoded straight into `out`; type 1
-    // scans are decoded peak by peak. Repeated reads allocate nothing once the work buffers
-    // have grown.
+    // scans are decoded once and held, so that the read after a size query and reads of parts
+    // of the range only copy. Memory follows the work: buffers grow to the largest frame read
+    // and shrink back after far smaller ones, and nothing is held for a size query of a range
+    // whose result is out of proportion to its bytes. Repeated reads allocate nothing once the
+    // work buffers have grown.
     std::uint64_t readScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
                                 NormalizationType normalization, void* out, std::uint64_t length);
 
