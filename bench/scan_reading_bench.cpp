@@ -39,6 +39,7 @@
 #include <zstd.h>
 #include <boost/filesystem/operations.hpp>
 
+#include "Interleaved.hpp"
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/BlockEncoding.hpp"
 #include "ravodata/ravodata.h"
@@ -175,21 +176,8 @@ Acquisition& acquisition(int type, std::size_t shape) {
     return found->second;
 }
 
-template <class Call>
-double secondsOf(const Call& call) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
+using qorv::bench::median;
+using qorv::bench::secondsOf;
 
 // The physical floor of reading frame `frame` (0-based): its block decompressed from memory.
 struct Reference {
