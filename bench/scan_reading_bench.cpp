@@ -408,7 +408,7 @@ void BM_OpenHandles(benchmark::State& state) {
 }
 
 void shapes(benchmark::internal::Benchmark* b) {
-    b->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+    b->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 }
 
 BENCHMARK(BM_WholeFrames<2, Entry::Internal>)->Apply(shapes);

@@ -21,6 +21,7 @@
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdReaderCache.hpp"
 #include "qorv/io/ravo/detail/decompression/OvsSpectraReader.hpp"
+#include "qorv/io/ravo/detail/decompression/PositionedFile.hpp"
 #include "qorv/logging/Logger.hpp"
 
 namespace qorv::io::ravo {
@@ -85,7 +86,8 @@ class OvdReaderImpl {
     static std::shared_ptr<CppSQLite3DB> openDatabase(const boost::filesystem::path& folder,
                                                       bool isOvd);
     static SchemaVersions readSchemaVersions(CppSQLite3DB& db);
-    static std::ifstream openBlockFile(const boost::filesystem::path& folder, bool isOvd);
+    static std::unique_ptr<binary::PositionedFile> openBlockFile(
+        const boost::filesystem::path& folder, bool isOvd);
     CppSQLite3Statement prepareFrameInfoStatement() const;
     BlockReader createBlockReader() const;
     // The calibration readers come here, after the block reader: the acquisition's own
@@ -100,7 +102,7 @@ class OvdReaderImpl {
     std::shared_ptr<CppSQLite3DB> db_;
     SchemaVersions schema_;
     bool isOvd_;
-    std::ifstream binFile_;
+    std::unique_ptr<binary::PositionedFile> binFile_;
     CppSQLite3Statement frameInfoStatement_;
     BlockReader blockReader_;
     std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;

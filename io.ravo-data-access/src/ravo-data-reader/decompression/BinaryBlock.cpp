@@ -10,6 +10,7 @@
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/detail/decompression/BlockLimits.hpp"
+#include "qorv/io/ravo/detail/decompression/PositionedFile.hpp"
 
 namespace qorv::io::ravo::binary {
 
@@ -165,8 +166,7 @@ void decompressBlock(const std::uint8_t* data, std::size_t size, std::int64_t id
 void readAndDecompress(std::uint32_t size, std::int64_t id, std::istream& stream,
                        const ZStdDeompressionHandler& handler,
                        std::vector<std::uint8_t>& compressed, std::vector<std::uint8_t>& output) {
-    const std::int64_t available = remainingBytes(stream);
-    if (available >= 0 && size > available) {
+    if (!hasBytes(stream, size)) {
         QORV_RAISE_TRACED(CorruptFrameDataError(id, "Error reading frame data."));
     }
     resizeWorkBuffer(compressed, size);

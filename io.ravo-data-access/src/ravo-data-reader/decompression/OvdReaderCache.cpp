@@ -6,6 +6,7 @@
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/detail/decompression/BinaryBlock.hpp"
 #include "qorv/io/ravo/detail/decompression/BlockLimits.hpp"
+#include "qorv/io/ravo/detail/decompression/PositionedFile.hpp"
 
 namespace qorv::io::ravo {
 
@@ -77,8 +78,7 @@ void OvdReaderCache::load(std::istream& stream, std::int64_t frame, std::int64_t
     if (!stream.good()) {
         raise(raise.seek);
     }
-    const std::int64_t available = binary::remainingBytes(stream);
-    if (available >= 0 && total > static_cast<std::uint64_t>(available)) {
+    if (!binary::hasBytes(stream, total)) {
         raise(raise.read);
     }
     binary::resizeWorkBuffer(buffer_, total);

@@ -14,7 +14,8 @@ namespace qorv::io::ravo::binary {
 std::string describeStreamState(const char* prefix, std::istream& stream);
 
 // Bytes between the stream's position and its end, or -1 when the stream cannot tell. Lets the
-// readers reject a size larger than the file before they allocate for it.
+// readers reject a size larger than the file before they allocate for it (through hasBytes,
+// which asks a PositionedFile without seeking).
 std::int64_t remainingBytes(std::istream& stream);
 
 // Seeks to `offset` (clearing any earlier error state first) and reads the N little-endian
