@@ -17,6 +17,13 @@
 // The in-place forms restore their input before each pass (one copy, in the plain loop too).
 // The QPX-corrected time-of-flight calibration has no plain loop of its own and appears in the
 // worker figures only.
+//
+// BM_OnTop<Model, Base, Direction>/n: the fragment-ion calibrations (VOLB over the TOF linear
+// model's raw times, PSD over the TOF quadratic model) against the time-of-flight model they
+// build on: each iteration times the base's in-to-out form and then the model's, on one worker,
+// interleaved; `cost_ratio` is the median of (model time / base time), the price of the
+// polynomial (VOLB: its evaluation, and a numeric inversion per mass; PSD: its evaluation on
+// top of the base, and a Newton solve per mass). They appear in the worker figures too.
 
 #include <algorithm>
 #include <chrono>
@@ -34,9 +41,12 @@
 #include "qorv/calibration/Constants/CalibrationConstantsPhysicalLinear.hpp"
 #include "qorv/calibration/Constants/CreateConstants.hpp"
 #include "qorv/calibration/Functors/BatchTransformation.hpp"
+#include "qorv/calibration/Transformation/CalibrationPolynomialPSDFAST.hpp"
 #include "qorv/calibration/Transformation/CalibrationPolynomialQPX.hpp"
+#include "qorv/calibration/Transformation/CalibrationPolynomialVOLB1.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorFTMS.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorLinear.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorPSD.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorQPX.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Cubic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Linear.hpp"
@@ -44,6 +54,7 @@
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFLinear.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFQuadratic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTravine.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorVOLB1.hpp"
 #include "qorv/sys/ThreadCount.hpp"
 
 namespace {
@@ -140,6 +151,32 @@ struct QPXTOFQuadratic {
         return boost::make_shared<CalibrationTransformatorQPX>(
             TOFQuadratic::make(), boost::make_shared<CalibrationPolynomialQPX>(
                                       coefficients, 2e-3, -1e-10, 100.0, 3000.0));
+    }
+};
+
+// VOLB over the TOF linear model's raw times: mass = c4 (raw - c0)^2 with c4 = c1 / 1e12, the
+// linear model's own masses, over the raw times of all bins.
+struct VOLBTOF {
+    static auto make() {
+        const auto polynomial = boost::make_shared<CalibrationPolynomialVOLB1>();
+        polynomial->SetVolbCoefficients({0.0, 0.0, 0.0, 0.0, kC1 / 1e12});
+        polynomial->SetCalibrationParentMass(500.0);
+        polynomial->SetParentMass(500.0);
+        polynomial->SetMinCalibTime(0.0);
+        polynomial->SetMaxCalibTime(kTimeDelay + kTimeBase * static_cast<double>(kBins));
+        polynomial->SetMinIndex(0);
+        polynomial->SetMaxIndex(static_cast<std::int32_t>(kBins));
+        polynomial->SetCorrectionTime(kC0);
+        return boost::make_shared<CalibrationTransformatorVOLB1>(polynomial, TOFLinear::make());
+    }
+};
+// PSD over the TOF quadratic model: M(x) = 0.01 + 0.001 sqrt(x) + x over the masses of all bins.
+struct PSDTOFQuadratic {
+    static auto make() {
+        const auto polynomial = boost::make_shared<CalibrationPolynomialPSDFAST>(
+            std::vector<double>{0.01, 0.001, 1.0}, std::vector<double>{0.0, 0.0, 0.0}, 0.0, 1.0,
+            500.0, 500.0, 0.0, static_cast<double>(kBins));
+        return boost::make_shared<CalibrationTransformatorPSD>(TOFQuadratic::make(), polynomial);
     }
 };
 
@@ -269,6 +306,26 @@ void BM_Workers(benchmark::State& state) {
     state.counters["workers"] = workers;
 }
 
+template <class Config, class Base, Direction D>
+void BM_OnTop(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    const auto model = Config::make();
+    const auto base = Base::make();
+    const auto source = inputs<Config, D>(n);
+    std::vector<double> out(source.size());
+    qorv::sys::setThreadCount(1);
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double reference =
+            secondsOf([&] { libraryPass<D, Form::InToOut>(*base, source, out); });
+        const double onTop = secondsOf([&] { libraryPass<D, Form::InToOut>(*model, source, out); });
+        ratios.push_back(onTop / reference);
+    }
+    qorv::sys::setThreadCount(0);
+    state.SetItemsProcessed(state.iterations() * n * 2);
+    state.counters["cost_ratio"] = median(ratios);
+}
+
 void speedLengths(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 }
@@ -303,6 +360,15 @@ QORV_WORKER_BENCHMARKS(TOF2Cubic);
 QORV_WORKER_BENCHMARKS(TravineLinear);
 QORV_WORKER_BENCHMARKS(FTMS15);
 QORV_WORKER_BENCHMARKS(QPXTOFQuadratic);
+QORV_WORKER_BENCHMARKS(VOLBTOF);
+QORV_WORKER_BENCHMARKS(PSDTOFQuadratic);
+
+#define QORV_ON_TOP_BENCHMARKS(Config, Base)                                         \
+    BENCHMARK(BM_OnTop<Config, Base, Direction::IndexToMass>)->Apply(workerLengths); \
+    BENCHMARK(BM_OnTop<Config, Base, Direction::MassToIndex>)->Apply(workerLengths)
+
+QORV_ON_TOP_BENCHMARKS(VOLBTOF, TOFLinear);
+QORV_ON_TOP_BENCHMARKS(PSDTOFQuadratic, TOFQuadratic);
 
 // Prints the table, then the goals with the worst figures measured.
 class GoalReporter : public benchmark::ConsoleReporter {

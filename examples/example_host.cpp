@@ -1,9 +1,12 @@
 // A host of libravodata.so: loads the library at run time, opens a frame acquisition and a
-// spectrum acquisition, reads one frame's scans and one spectrum, and prints a short summary.
+// spectrum acquisition, reads one frame's scans and one spectrum, converts their positions to
+// m/z and the frame's scans to 1/K0, and prints a short summary.
 //   example_host <path to libravodata.so> <frame acquisition folder> <spectrum folder>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +57,10 @@ int main(int argc, char** argv) {
     const auto ovs_close = LOOKUP(ovs_close);
     const auto ovs_read_line_spectrum = LOOKUP(ovs_read_line_spectrum);
     const auto ovs_get_last_error_string = LOOKUP(ovs_get_last_error_string);
+    const auto ravo_index_to_mz = LOOKUP(ravo_index_to_mz);
+    const auto ravo_scannum_to_oneoverk0 = LOOKUP(ravo_scannum_to_oneoverk0);
+    const auto ravo_oneoverk0_to_ccs_for_mz = LOOKUP(ravo_oneoverk0_to_ccs_for_mz);
+    const auto ovs_index_to_mz = LOOKUP(ovs_index_to_mz);
 
     const uint64_t frames = ravo_open(argv[2], 0);
     if (frames == 0) {
@@ -75,13 +82,22 @@ int main(int argc, char** argv) {
     const uint32_t numScans = scanEnd - scanBegin;
     uint64_t peaks = 0, intensitySum = 0;
     uint32_t busiestScan = 0, busiestCount = 0, maxIntensity = 0;
+    uint32_t lowestIndex = UINT32_MAX, highestIndex = 0;
+    struct Peak {
+        uint32_t scan, index, intensity;
+    };
+    std::vector<Peak> all;
     std::size_t at = numScans;
     for (uint32_t s = 0; s < numScans; ++s) {
         const uint32_t count = buffer[s];
+        const uint32_t* indices = buffer.data() + at;
         const uint32_t* intensities = buffer.data() + at + count;
         for (uint32_t p = 0; p < count; ++p) {
             intensitySum += intensities[p];
             maxIntensity = std::max(maxIntensity, intensities[p]);
+            lowestIndex = std::min(lowestIndex, indices[p]);
+            highestIndex = std::max(highestIndex, indices[p]);
+            all.push_back({scanBegin + s, indices[p], intensities[p]});
         }
         if (count > busiestCount) {
             busiestCount = count;
@@ -96,6 +112,42 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(peaks), bytes);
     std::printf("  busiest scan %u with %u peaks; summed intensity %llu, highest %u\n", busiestScan,
                 busiestCount, static_cast<unsigned long long>(intensitySum), maxIntensity);
+
+    // Positions to m/z and scans to 1/K0 with the frame's calibrations.
+    if (peaks > 0) {
+        const double range[2] = {static_cast<double>(lowestIndex),
+                                 static_cast<double>(highestIndex)};
+        double mzRange[2];
+        const double scans[2] = {static_cast<double>(scanBegin), static_cast<double>(scanEnd - 1)};
+        double mobilityRange[2];
+        if (ravo_index_to_mz(frames, frame, range, mzRange, 2) == 0 ||
+            ravo_scannum_to_oneoverk0(frames, frame, scans, mobilityRange, 2) == 0) {
+            std::fprintf(stderr, "conversion failed: %s\n",
+                         lastError(ravo_get_last_error_string).c_str());
+            return 1;
+        }
+        std::printf("  m/z %.4f - %.4f; 1/K0 of scans %u-%u: %.4f - %.4f V s/cm^2\n", mzRange[0],
+                    mzRange[1], scanBegin, scanEnd - 1, mobilityRange[0], mobilityRange[1]);
+        // The most intense peaks, with m/z, 1/K0 and the CCS of a singly charged ion.
+        const std::size_t shown = std::min<std::size_t>(all.size(), 5);
+        std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown), all.end(),
+                          [](const Peak& a, const Peak& b) { return a.intensity > b.intensity; });
+        std::vector<double> indices, scanNumbers;
+        for (std::size_t i = 0; i < shown; ++i) {
+            indices.push_back(all[i].index);
+            scanNumbers.push_back(all[i].scan);
+        }
+        std::vector<double> mz(shown), mobility(shown);
+        const auto count = static_cast<uint32_t>(shown);
+        ravo_index_to_mz(frames, frame, indices.data(), mz.data(), count);
+        ravo_scannum_to_oneoverk0(frames, frame, scanNumbers.data(), mobility.data(), count);
+        std::printf("  most intense peaks:\n");
+        for (std::size_t i = 0; i < shown; ++i) {
+            std::printf("    intensity %u at scan %u: m/z %.4f, 1/K0 %.4f, CCS (z = 1) %.1f A^2\n",
+                        all[i].intensity, all[i].scan, mz[i], mobility[i],
+                        ravo_oneoverk0_to_ccs_for_mz(mobility[i], 1, mz[i]));
+        }
+    }
     if (ravo_read_scans_v2(frames, 999, 0, 1, nullptr, 0) == 0) {
         std::printf("  frame 999: %s\n", lastError(ravo_get_last_error_string).c_str());
     }
@@ -117,6 +169,15 @@ int main(int argc, char** argv) {
                     intensities[i]);
     }
     std::printf("%s\n", count > 3 ? ", ..." : "");
+    if (count > 0) {
+        std::vector<double> mz(count);
+        if (ovs_index_to_mz(spectra, 1, positions.data(), mz.data(), count) == 0) {
+            std::fprintf(stderr, "ovs_index_to_mz failed: %s\n",
+                         lastError(ovs_get_last_error_string).c_str());
+            return 1;
+        }
+        std::printf("  its peaks at m/z %.4f - %.4f\n", mz.front(), mz.back());
+    }
     ovs_close(spectra);
     dlclose(library);
     return 0;

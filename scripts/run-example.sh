@@ -12,8 +12,13 @@ cmake --build "$build" -j "${QORV_JOBS:-$(nproc)}" \
   --target ravodata ravodata-make-sample ravodata-example-host >/dev/null
 
 sample="$root/sample-data"
-if [ ! -f "$sample/frames/analysis.ovd" ] || [ ! -f "$sample/spectra/analysis.ovs" ]; then
+# Written again when it comes from an older writer (the version names what the sample holds).
+sample_version=2
+if [ "$(cat "$sample/VERSION" 2>/dev/null)" != "$sample_version" ] ||
+   [ ! -f "$sample/frames/analysis.ovd" ] || [ ! -f "$sample/spectra/analysis.ovs" ]; then
+  rm -rf "$sample/frames" "$sample/spectra"
   "$build/examples/ravodata-make-sample" "$sample"
+  echo "$sample_version" > "$sample/VERSION"
 fi
 "$build/examples/ravodata-example-host" "$build/io.ravo-data-shared/libravodata.so" \
   "$sample/frames" "$sample/spectra"

@@ -22,7 +22,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   -DQORV_SANITIZE=address,undefined
 
 # ThreadSanitizer: only these components' test programs are built and run (keeps it cheap).
-tsan_components=(math-base math-functions)
+tsan_components=(math-base math-functions io.calibration-access)
 tsan_targets=()
 for c in "${tsan_components[@]}"; do tsan_targets+=("qorv_${c}_tests"); done
 tsan_labels=$(IFS='|'; echo "^(${tsan_components[*]})\$")
@@ -32,3 +32,10 @@ cmake -S "$root" -B "$tsan_dir" -DQORV_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=
 cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_targets[@]}"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure \
   --timeout 600 -L "$tsan_labels"
+
+# The calibration objects that host threads share: only the host-thread tests, whose library
+# thread count is 1 (the OpenMP runtime is not instrumented, so the other calibration tests,
+# which fork OpenMP workers, cannot run here).
+cmake --build "$tsan_dir" -j "$jobs" --target qorv_calibration-core_tests
+TSAN_OPTIONS=halt_on_error=1 "$tsan_dir/msalgo.calibration-core/qorv_calibration-core_tests" \
+  --gtest_filter='FragmentThreads.*'

@@ -52,6 +52,16 @@ class HostLibrary {
     RAVOTEST_EXPORT(ovs_read_line_spectrum);
     RAVOTEST_EXPORT(ovs_read_line_spectrum_with_width);
     RAVOTEST_EXPORT(ovs_read_profile_spectrum);
+    RAVOTEST_EXPORT(ravo_index_to_mz);
+    RAVOTEST_EXPORT(ravo_mz_to_index);
+    RAVOTEST_EXPORT(ravo_scannum_to_oneoverk0);
+    RAVOTEST_EXPORT(ravo_oneoverk0_to_scannum);
+    RAVOTEST_EXPORT(ravo_scannum_to_voltage);
+    RAVOTEST_EXPORT(ravo_voltage_to_scannum);
+    RAVOTEST_EXPORT(ravo_ccs_to_oneoverk0_for_mz);
+    RAVOTEST_EXPORT(ravo_oneoverk0_to_ccs_for_mz);
+    RAVOTEST_EXPORT(ovs_index_to_mz);
+    RAVOTEST_EXPORT(ovs_mz_to_index);
 #undef RAVOTEST_EXPORT
 
     std::string ravoError() const {

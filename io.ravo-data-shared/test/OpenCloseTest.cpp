@@ -74,7 +74,10 @@ TEST(Open, FailuresReturnZeroWithTheirExactText) {
          },
          none, fixed("RavoCompressionType 3 not supported.")},
         {"spectra with frame compression", true, none,
-         [](auto& a) { a.globalMetadata["RavoCompressionType"] = "1"; },
+         [](auto& a) {
+             a.globalMetadata["RavoCompressionType"] =
+                 qorv::test::storedCompressionType(qorv::io::ravo::CompressionType::ScanLzf);
+         },
          fixed("RavoCompressionType 1 not supported.")},
         {"zero samples", false, [](auto& a) { a.globalMetadata["DigitizerNumSamples"] = "0"; },
          none, fixed("Unreasonable digitizer timing settings in global metadata.")},

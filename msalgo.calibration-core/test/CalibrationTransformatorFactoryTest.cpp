@@ -12,6 +12,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include "ErrorKinds.hpp"
+#include "FragmentModels.hpp"
 #include "ModelFixtures.hpp"
 #include "PlainCalibrationConstants.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsFunctionalLinear.hpp"
@@ -19,8 +20,11 @@
 #include "qorv/calibration/Constants/CreateConstants.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctionalFTMS1356.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysicalFTMS.hpp"
+#include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysicalTravine.hpp"
 #include "qorv/calibration/ICalibrationPolynomial.hpp"
+#include "qorv/calibration/ICalibrationPolynomialPSDFAST.hpp"
+#include "qorv/calibration/ICalibrationPolynomialVOLB1.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorFTMS.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorFactory.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorLinear.hpp"
@@ -370,6 +374,70 @@ TEST(CalibrationTransformatorFactory, DirectCreatorsRefuseOtherFamilies) {
     expectText([&] { factory.createTransformatorTof(tof1(0)(), trap()()); }, kTypesDiffer);
     expectText([&] { factory.createTransformatorIcr(ftms04(4)(), tof()()); }, kTypesDiffer);
     expectText([&] { factory.createTransformatorIcr(ftms1356(5)(), none()()); }, kTypesDiffer);
+}
+
+TEST(CalibrationTransformatorFactory, DecoratesWithPsdPolynomialsSharingBoth) {
+    const T::CalibrationTransformatorFactory factory;
+    const auto base = makePsdBase();
+    const auto polynomial = PsdSetup{}.polynomial();
+    const auto decorated = factory.createDecoratedTransformator(base, polynomial);
+    const auto* psd = dynamic_cast<const T::CalibrationTransformatorPSD*>(decorated.get());
+    ASSERT_NE(psd, nullptr);
+    EXPECT_EQ(psd->GetDecoratedTransformator(), base.get());
+    EXPECT_EQ(psd->GetPolynomial(), polynomial);
+
+    const ICalibrationTransformatorFactory& common = factory;
+    const auto fromConstants = common.createDecoratedTransformator(
+        base->GetFunctionalConstants(), base->GetPhysicalConstants(), polynomial);
+    EXPECT_TRUE(fromConstants->IsEqual(decorated));
+    EXPECT_THROW(factory.createDecoratedTransformator(base, VolbSetup{}.polynomial()),
+                 std::invalid_argument);
+}
+
+TEST(CalibrationTransformatorFactory, PsdFromNumbers) {
+    const T::CalibrationTransformatorFactory factory;
+    const ICalibrationTransformatorFactory& common = factory;
+    const auto made =
+        common.createTransformatorPsd(2e4, 100.0, 1.5e4, 0.25, 1e-3, 0.5, 2.0, 600.0, 500.0, 200000,
+                                      900000, {0.5, 0.01, 1.0}, {0.1, 0.2, 0.3});
+    const auto* psd = dynamic_cast<const T::CalibrationTransformatorPSD*>(made.get());
+    ASSERT_NE(psd, nullptr);
+    EXPECT_NE(dynamic_cast<const T::CalibrationTransformatorTOFQuadratic*>(
+                  psd->GetDecoratedTransformator()),
+              nullptr);
+    PsdSetup expected;
+    expected.uRefFull = 0.5;
+    EXPECT_TRUE(psd->GetPolynomial()->IsEqual(expected.polynomial()));
+    EXPECT_EQ(psd->DIndexToMass(4e5), expected.make()->DIndexToMass(4e5));
+}
+
+TEST(CalibrationTransformatorFactory, VolbFromNumbers) {
+    const T::CalibrationTransformatorFactory factory;
+    const ICalibrationTransformatorFactory& common = factory;
+    const auto made = common.createTransformatorVolb(
+        1000.0, 2.0, 5.0, 6.0, 0.0, 640.0, 12.5, {0.0, 0.0, 1.0}, 512.0, 20.0, 5000.0, 10, 3000);
+    const auto* volb = dynamic_cast<const T::CalibrationTransformatorVOLB1*>(made.get());
+    ASSERT_NE(volb, nullptr);
+    const auto polynomial =
+        boost::dynamic_pointer_cast<ICalibrationPolynomialVOLB1>(volb->GetPolynomial());
+    ASSERT_TRUE(polynomial);
+    EXPECT_EQ(polynomial->GetVolbCoefficients(), (std::vector<double>{0.0, 0.0, 1.0}));
+    EXPECT_EQ(polynomial->GetParentMass(), 640.0);
+    EXPECT_EQ(polynomial->GetCalibrationParentMass(), 512.0);
+    EXPECT_EQ(polynomial->GetVolbTime(), 12.5);
+    EXPECT_EQ(polynomial->GetCorrectionTime(), 12.5);
+    EXPECT_EQ(polynomial->GetMinCalibTime(), 20.0);
+    EXPECT_EQ(polynomial->GetMaxArg(), 5000.0);
+    EXPECT_EQ(polynomial->GetMinIndex(), 10);
+    EXPECT_EQ(polynomial->GetMaxIndex(), 3000);
+    EXPECT_FALSE(polynomial->GetIgnoreIndexRange());
+    EXPECT_EQ(polynomial->GetNumberOfCoefficients(), 3u);
+    const auto physical =
+        boost::dynamic_pointer_cast<ICalibrationConstantsPhysicalTOF>(volb->GetPhysicalConstants());
+    EXPECT_EQ(physical->GetTimeDelay(), 1000.0);
+    EXPECT_EQ(physical->GetTimeBase(), 2.0);
+    // raw = 2 index + 1000; mass = (640 / 512)^(1/2) (raw - 12.5).
+    EXPECT_NEAR(volb->DIndexToMass(500.0), std::sqrt(640.0 / 512.0) * 1987.5, 1e-9);
 }
 
 }  // namespace

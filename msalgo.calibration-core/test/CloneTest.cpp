@@ -9,6 +9,7 @@
 #include "qorv/calibration/Clone.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctional.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysical.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 
 namespace qorv::calibration {
 namespace {
@@ -36,28 +37,17 @@ std::unique_ptr<ICloneable> WrongClone::Clone() const {
 
 TEST(Clone, EmptyPointerIsInvalidArgument) {
     const ICalibrationConstantsFunctionalPtr empty;
-    try {
-        clone(empty);
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_TRUE(testing::isPlain(error));
-        EXPECT_STREQ("clone(boost::shared_ptr<T>) expects a non-null pointer", error.what());
-    }
+    EXPECT_EQ(qorv::test::plainErrorText<std::invalid_argument>([&] { clone(empty); }),
+              "clone(boost::shared_ptr<T>) expects a non-null pointer");
 }
 
 TEST(Clone, WrongTypeNamesTheInterface) {
     const auto source = boost::make_shared<WrongClone>();
-    try {
-        clone<ICalibrationConstantsPhysical>(source);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(testing::isPlain(error));
-        EXPECT_EQ(
-            "Clone() did not return an object of type qorv::calibration::"
-            "ICalibrationConstantsPhysical; this means there's an error in the object's Clone() "
-            "implementation.",
-            std::string(error.what()));
-    }
+    EXPECT_EQ(qorv::test::plainErrorText<std::runtime_error>(
+                  [&] { clone<ICalibrationConstantsPhysical>(source); }),
+              "Clone() did not return an object of type qorv::calibration::"
+              "ICalibrationConstantsPhysical; this means there's an error in the object's Clone() "
+              "implementation.");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "qorv/calibration/Constants/CreateConstants.hpp"
 #include "qorv/calibration/ICalibrationSerializationConstants.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorFTMS.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::calibration::testing {
 namespace {
@@ -146,13 +147,8 @@ TEST(FtmsTransformator, ConstantPolynomialFailsSeriallyAndInParallel) {
         EXPECT_TRUE(isTraced(error));
     }
     raws.push_back(1.0e5);
-    try {
-        model->RawToMass(raws, masses);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(),
-                     "Transformation failed, most likely due to bad calibration constants.");
-    }
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] { model->RawToMass(raws, masses); }),
+              "Transformation failed, most likely due to bad calibration constants.");
 }
 
 TEST(FtmsTransformator, PhysicalConstantsFollowTheFunctionalModes) {
@@ -249,15 +245,10 @@ TEST(FtmsTransformator, LegacyBlockLayout) {
         Constants::createConstantsFunctionalFtms1356(0.5, 2.0, kFreqHigh, 1, 0),
         Constants::createConstantsPhysicalFtms(kFreqLow, kFreqWidth, kSize));
     std::vector<unsigned char> none;
-    try {
-        mixed->SerializeToBlob(none);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(),
-                     "CalibrationTransformatorFTMS04::SerializeToBlob: expected functional "
-                     "constants to be of type ICalibrationConstantsFunctionalFTMS04. Dynamic cast "
-                     "failed.");
-    }
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] { mixed->SerializeToBlob(none); }),
+              "CalibrationTransformatorFTMS04::SerializeToBlob: expected functional "
+              "constants to be of type ICalibrationConstantsFunctionalFTMS04. Dynamic cast "
+              "failed.");
     EXPECT_TRUE(none.empty());
 }
 

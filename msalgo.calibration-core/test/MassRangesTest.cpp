@@ -13,6 +13,7 @@
 #include "PlainCalibrationConstants.hpp"
 #include "TestModels.hpp"
 #include "qorv/calibration/MassRanges.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 #include "qorv/test/LogCapture.hpp"
 #include "transformation/TransformatorImpl.hpp"
 
@@ -76,13 +77,9 @@ testing::RangeTestModel convertibleBetween(double low, double high) {
 
 TEST(MonotonicPolyShiftedSqrtRange, NegativeShiftedMassIsRejected) {
     const auto rising = polynomial({1.0, 2.0});
-    try {
-        monotonicPolyShiftedSqrtRange(rising, -10.0, 5.0);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ("Mass->time mapping not defined for specified value of 'm0'", error.what());
-        EXPECT_TRUE(testing::isTraced(error));
-    }
+    EXPECT_EQ(qorv::test::tracedErrorText<std::runtime_error>(
+                  [&] { monotonicPolyShiftedSqrtRange(rising, -10.0, 5.0); }),
+              "Mass->time mapping not defined for specified value of 'm0'");
     // m0 = -shift is x = 0 and allowed: a line has no limits, so masses from -shift upward.
     const auto range = monotonicPolyShiftedSqrtRange(rising, -5.0, 5.0);
     EXPECT_EQ(-5.0, range.first);
@@ -147,21 +144,12 @@ TEST(NarrowUsableMassRange, WithNothingConvertibleTheEndsMeet) {
 TEST(MassRangeDefaults, ModelsWithoutRangesSayTheyHaveNone) {
     const auto model = convertibleBetween(0.0, 1.0);
     const ICalibrationTransformator& transformator = model;
-    try {
-        transformator.monotonicMassRange(1.0);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ("monotonicMassRange() not yet implemented for this particular transformator.",
-                     error.what());
-        EXPECT_TRUE(testing::isTraced(error));
-    }
-    try {
-        transformator.usableMassRange(1.0, 2.0);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ("usableMassRange() not yet implemented for this particular transformator.",
-                     error.what());
-    }
+    EXPECT_EQ(qorv::test::tracedErrorText<std::runtime_error>(
+                  [&] { transformator.monotonicMassRange(1.0); }),
+              "monotonicMassRange() not yet implemented for this particular transformator.");
+    EXPECT_EQ(
+        qorv::test::errorText<std::runtime_error>([&] { transformator.usableMassRange(1.0, 2.0); }),
+        "usableMassRange() not yet implemented for this particular transformator.");
 }
 
 }  // namespace

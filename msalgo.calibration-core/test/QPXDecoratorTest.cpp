@@ -69,8 +69,7 @@ TEST_P(QPXInversion, MatchesAnIndependentBisectionInsideAndOutsideTheRange) {
         const double oneStep = 2.0 * mass - qpx->PreciseMassToMassImpl(mass);
         if (std::abs(mass - qpx->PreciseMassToMassImpl(oneStep)) < kSingleStepTolerance) {
             EXPECT_EQ(precise, oneStep) << "mass " << mass;
-            EXPECT_NEAR(precise, static_cast<double>(reference.inverse(mass)),
-                        kSingleStepTolerance)
+            EXPECT_NEAR(precise, static_cast<double>(reference.inverse(mass)), kSingleStepTolerance)
                 << "mass " << mass;
             continue;
         }

@@ -12,6 +12,7 @@
 #include "qorv/calibration/Transformation/policies/FTMSIndexChecker.hpp"
 #include "qorv/calibration/Transformation/policies/IndexCheck.hpp"
 #include "qorv/calibration/Transformation/policies/RILinear.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 
 namespace qorv::calibration::Transformation {
 namespace {
@@ -32,18 +33,12 @@ TEST(RILinear, ConstantsWithoutTheLinearViewAreRejectedAndKeepA0A1) {
     for (const ICalibrationConstantsPhysicalPtr& wrong :
          {ICalibrationConstantsPhysicalPtr(boost::make_shared<testing::ViewlessPhysical>()),
           ICalibrationConstantsPhysicalPtr()}) {
-        try {
-            policy.UpdatePhysicalConstants(wrong);
-            FAIL() << "no error";
-        } catch (const std::invalid_argument& error) {
-            EXPECT_EQ(
-                "qorv::calibration::Transformation::RILinear::UpdatePhysicalConstants(const "
-                "ICalibrationConstantsPhysicalPtr funConsts):\n" +
-                    std::string(13, '\t') +
-                    "funConsts is not of type ICalibrationConstantsPhysicalLinearPtr.",
-                error.what());
-            EXPECT_TRUE(testing::isTraced(error));
-        }
+        EXPECT_EQ(qorv::test::tracedErrorText<std::invalid_argument>(
+                      [&] { policy.UpdatePhysicalConstants(wrong); }),
+                  "qorv::calibration::Transformation::RILinear::UpdatePhysicalConstants(const "
+                  "ICalibrationConstantsPhysicalPtr funConsts):\n" +
+                      std::string(13, '\t') +
+                      "funConsts is not of type ICalibrationConstantsPhysicalLinearPtr.");
     }
     EXPECT_EQ(18.0, policy.DIndexToRaw(8.0, 0.0));
 }
@@ -63,17 +58,11 @@ TEST(IndexCheck, ClampsIndicesGoingInAndComingOut) {
 
 TEST(FTMSIndexChecker, RequiresFTMSPhysicalConstants) {
     IndexCheck<RILinear, FTMSIndexChecker> policy;
-    try {
-        policy.UpdatePhysicalConstants(testing::plainPhysical(3.0, 2.0));
-        FAIL() << "no error";
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(
-            "qorv::calibration::Transformation::FTMSIndexChecker::UpdatePhysicalConstants("
-            "ICalibrationConstantsPhysicalPtr physConsts): This function can only be used with "
-            "ICalibrationConstantsPhysicalFTMSPtr objects.",
-            error.what());
-        EXPECT_TRUE(testing::isTraced(error));
-    }
+    EXPECT_EQ(qorv::test::tracedErrorText<std::logic_error>(
+                  [&] { policy.UpdatePhysicalConstants(testing::plainPhysical(3.0, 2.0)); }),
+              "qorv::calibration::Transformation::FTMSIndexChecker::UpdatePhysicalConstants("
+              "ICalibrationConstantsPhysicalPtr physConsts): This function can only be used with "
+              "ICalibrationConstantsPhysicalFTMSPtr objects.");
     // A0 and A1 were taken over before the bound check failed; the bound stayed open.
     EXPECT_EQ(3.0 + 2.0 * 1e6, policy.DIndexToRaw(1e6, 0.0));
 }

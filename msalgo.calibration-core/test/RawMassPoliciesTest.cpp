@@ -14,6 +14,7 @@
 #include "qorv/calibration/Transformation/policies/RMQuadraticTilt.hpp"
 #include "qorv/calibration/Transformation/policies/RMReciprocal.hpp"
 #include "qorv/calibration/Transformation/policies/RMShift.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 
 namespace qorv::calibration::Transformation {
 namespace {
@@ -46,19 +47,15 @@ TEST(RMLinear, NoSquareRootModelIsAffine) {
 
 TEST(RMLinear, ConstantsWithoutTheLinearViewAreRejectedAndKeepTheCoefficients) {
     auto policy = policyWith<RMLinear<SquareRoot>>({1.0, 4.0});
-    try {
-        policy.UpdateFunctionalConstants(boost::make_shared<testing::ViewlessFunctional>());
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_EQ(
-            "qorv::calibration::Transformation::RMLinear::UpdateFunctionalConstants(const "
-            "ICalibrationConstantsFunctionalPtr funConsts):\n" +
-                kThirteenTabs +
-                "funConsts is not of type "
-                "ICalibrationConstantsFunctionalComputationLinear.",
-            error.what());
-        EXPECT_TRUE(testing::isTraced(error));
-    }
+    EXPECT_EQ(
+        qorv::test::tracedErrorText<std::invalid_argument>([&] {
+            policy.UpdateFunctionalConstants(boost::make_shared<testing::ViewlessFunctional>());
+        }),
+        "qorv::calibration::Transformation::RMLinear::UpdateFunctionalConstants(const "
+        "ICalibrationConstantsFunctionalPtr funConsts):\n" +
+            kThirteenTabs +
+            "funConsts is not of type "
+            "ICalibrationConstantsFunctionalComputationLinear.");
     EXPECT_EQ(7.0, policy.MassToRaw(9.0));
 }
 
@@ -83,16 +80,9 @@ TEST(RMQuadratic, OffsetModelMatchesItsWorkedValues) {
 TEST(RMQuadratic, ZeroDiscriminantIsAcceptedAndNegativeIsAPlainLogicError) {
     const auto policy = policyWith<RMQuadratic<SquareRoot>>({10.0, 4.0, -1.0});
     EXPECT_EQ(1.0, policy.RawToMass(11.0));
-    try {
-        policy.RawToMass(12.0);
-        FAIL() << "no error";
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(
-            "complex valued solution in computation due to invalid calibration constants/value "
-            "range",
-            error.what());
-        EXPECT_TRUE(testing::isPlain(error));
-    }
+    EXPECT_EQ(qorv::test::plainErrorText<std::logic_error>([&] { policy.RawToMass(12.0); }),
+              "complex valued solution in computation due to invalid calibration constants/value "
+              "range");
 }
 
 TEST(RMQuadratic, NoSquareRootSolverPicksTheRootNearTheLinearSolution) {

@@ -17,6 +17,7 @@
 #include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Cubic.hpp"
 #include "qorv/calibration/Transformation/FindZeroInRange.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 #include "qorv/test/LogCapture.hpp"
 
 namespace qorv::calibration::Transformation {
@@ -79,25 +80,17 @@ TEST(FindZeroInRange, RejectsANegativeToleranceAndAnEmptyInterval) {
                                               0.0, 1.0, -1.0, "findZeroInRange(): tol < 0."},
                                           {1.0, 1.0, -1.0, "findZeroInRange(): tol < 0."},
                                           {1.0, 1.0, 0.0, "findZeroInRange(): b <= a."}}) {
-        try {
-            findZeroInRange(a, b, identity, tol, 10);
-            FAIL() << "no error";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(text, error.what());
-            EXPECT_TRUE(testing::isPlain(error));
-        }
+        EXPECT_EQ(qorv::test::plainErrorText<std::runtime_error>(
+                      [&] { findZeroInRange(a, b, identity, tol, 10); }),
+                  text);
     }
 }
 
 TEST(TOF2CubicMassRanges, ExactInversionNeedsAtLeastAQuadratic) {
     const auto flat = cubic(0.0, 0.0);
-    try {
-        flat.exactRawToMass(1000.0, 0.0, 1e5);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ("Failed to determine roots of polynomial: order < 2.", error.what());
-        EXPECT_TRUE(testing::isTraced(error));
-    }
+    EXPECT_EQ(qorv::test::tracedErrorText<std::runtime_error>(
+                  [&] { flat.exactRawToMass(1000.0, 0.0, 1e5); }),
+              "Failed to determine roots of polynomial: order < 2.");
 }
 
 TEST(TOF2CubicMassRanges, ExactInversionFindsTheMassAndSnapsRoundOffToTheNearerEnd) {
@@ -152,16 +145,10 @@ TEST(TOF2CubicMassRanges, AnErrorBoundRestrictsTheRangeWhereTheFastInverseDrifts
 
 TEST(TOF2CubicMassRanges, AMassInsideThatAlreadyFailsTheBoundIsAnError) {
     const auto model = cubic(-2.0, 2e-3);
-    try {
-        model.usableMassRange(50000.0, 1e-6);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(
-            "usableMassRange(): round-trip error at specified mass inside range already too "
-            "large",
-            error.what());
-        EXPECT_TRUE(testing::isTraced(error));
-    }
+    EXPECT_EQ(qorv::test::tracedErrorText<std::runtime_error>(
+                  [&] { model.usableMassRange(50000.0, 1e-6); }),
+              "usableMassRange(): round-trip error at specified mass inside range already too "
+              "large");
 }
 
 TEST(TOF2CubicMassRanges, UsableMonotonicRangeIntersectsApproximateAndExact) {

@@ -18,6 +18,7 @@
 #include "qorv/calibration/Transformation/CalibrationTransformatorQPX.hpp"
 #include "qorv/calibration/Transformation/ForwardingDecorator.hpp"
 #include "qorv/calibration/Transformation/MeasurementModeInfo.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::calibration::testing {
 namespace {
@@ -115,14 +116,10 @@ TEST(TemperatureCompensationInfo, EmptyRecordForPlainConstantsAndModeZero) {
     EXPECT_TRUE(none.correctionFactors.empty());
 
     const auto modeFour = addTemperatureCompensationInfo(tof1(kC0, kC1, kC2), {{25.0}, {1.0}, 4});
-    try {
-        getTemperatureCompensationInfo(*modeFour);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(),
-                     "ICalibrationConstantsFunctionalTemperatureCompensation::"
-                     "compensationModeFromInt: No such compensation mode: 4");
-    }
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>(
+                  [&] { getTemperatureCompensationInfo(*modeFour); }),
+              "ICalibrationConstantsFunctionalTemperatureCompensation::"
+              "compensationModeFromInt: No such compensation mode: 4");
 }
 
 TEST(TemperatureCompensationInfo, PlainModelIsRebuiltByTheFactory) {

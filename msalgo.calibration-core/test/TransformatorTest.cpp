@@ -9,6 +9,7 @@
 #include "PlainCalibrationConstants.hpp"
 #include "TestModels.hpp"
 #include "qorv/calibration/Clone.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::calibration::testing {
 namespace {
@@ -168,16 +169,11 @@ TEST_F(TransformatorTest, IndexRangeToMassCoversFirstToLast) {
     EXPECT_EQ((std::vector<double>{model->IndexToMass(-2), model->IndexToMass(-1),
                                    model->IndexToMass(0), model->IndexToMass(1)}),
               masses);
-    try {
-        model->IndexRangeToMass(5, 4, masses);
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_EQ(
-            "Qorv::DLM::Functors::RangeTransformation(TTransformationFunctor transFunctor, "
-            "boost::int32_t first, boost::int32_t last, TDest & dest): invalid transformation: "
-            "range invalid: last < first with last = 4 and first = 5",
-            std::string(error.what()));
-    }
+    EXPECT_EQ(qorv::test::errorText<std::invalid_argument>(
+                  [&] { model->IndexRangeToMass(5, 4, masses); }),
+              "Qorv::DLM::Functors::RangeTransformation(TTransformationFunctor transFunctor, "
+              "boost::int32_t first, boost::int32_t last, TDest & dest): invalid transformation: "
+              "range invalid: last < first with last = 4 and first = 5");
     EXPECT_EQ(4u, masses.size());
 }
 

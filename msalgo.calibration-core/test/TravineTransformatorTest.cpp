@@ -14,6 +14,7 @@
 #include "qorv/calibration/ICalibrationSerializationConstants.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTravine.hpp"
 #include "qorv/calibration/Transformation/MeasurementModeInfo.hpp"
+#include "qorv/test/ErrorText.hpp"
 
 namespace qorv::calibration::testing {
 namespace {
@@ -62,7 +63,9 @@ TEST(TravineTransformator, QuadraticInverseMatchesTheReferenceRoot) {
     for (double m = c0; m < 1.0e4; m = m * 1.37 + 0.1) {
         const double raw = model->MassToRaw(m);
         const long double expected = referenceRaw(c0, c1, c2, m);
-        EXPECT_NEAR(raw, static_cast<double>(expected), 4e-15 * std::fabs(static_cast<double>(expected)) + 1e-300) << m;
+        EXPECT_NEAR(raw, static_cast<double>(expected),
+                    4e-15 * std::fabs(static_cast<double>(expected)) + 1e-300)
+            << m;
         EXPECT_NEAR(model->RawToMass(raw), m, 4e-15 * m) << m;
     }
 }
@@ -104,13 +107,8 @@ TEST(TravineTransformator, NegativeDiscriminantIsThePlainLogicError) {
     std::vector<double> raws;
     EXPECT_THROW(model->MassToRaw(masses, raws), std::logic_error);
     masses.push_back(50.0);
-    try {
-        model->MassToRaw(masses, raws);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(),
-                     "Transformation failed, most likely due to bad calibration constants.");
-    }
+    EXPECT_EQ(qorv::test::errorText<std::runtime_error>([&] { model->MassToRaw(masses, raws); }),
+              "Transformation failed, most likely due to bad calibration constants.");
 }
 
 TEST(TravineTransformator, IntegerIndexRoundsHalfUpAndTruncatesTowardZero) {

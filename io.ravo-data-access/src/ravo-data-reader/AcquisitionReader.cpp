@@ -8,9 +8,18 @@
 
 namespace qorv::io::ravo {
 
-AcquisitionReader::AcquisitionReader(const boost::filesystem::path& folder,
-                                     bool recalibratedStateRequested, bool isOvd)
-    : impl_(std::make_unique<OvdReaderImpl>(folder, recalibratedStateRequested, isOvd)),
+std::optional<qorv::io::calibration::CalibrationStateSelector> recalibrationSelector(
+    bool recalibratedStateRequested) {
+    if (!recalibratedStateRequested) {
+        return std::nullopt;
+    }
+    return qorv::io::calibration::CalibrationStateSelector();
+}
+
+AcquisitionReader::AcquisitionReader(
+    const boost::filesystem::path& folder,
+    std::optional<qorv::io::calibration::CalibrationStateSelector> selector, bool isOvd)
+    : impl_(std::make_unique<OvdReaderImpl>(folder, std::move(selector), isOvd)),
       compressionType_(impl_->compressionType()) {}
 
 AcquisitionReader::~AcquisitionReader() = default;

@@ -11,7 +11,11 @@ constexpr std::size_t kInitialLzfBufferSize = 1000;
 }
 
 OvdReader::OvdReader(const boost::filesystem::path& folder, bool recalibratedStateRequested)
-    : AcquisitionReader(folder, recalibratedStateRequested, true),
+    : OvdReader(folder, recalibrationSelector(recalibratedStateRequested)) {}
+
+OvdReader::OvdReader(const boost::filesystem::path& folder,
+                     std::optional<qorv::io::calibration::CalibrationStateSelector> selector)
+    : AcquisitionReader(folder, std::move(selector), true),
       lzfBuffer_(kInitialLzfBufferSize),
       scanLayout_(std::make_unique<detail::ScanRangeLayout>()) {
     if (compressionType() != CompressionType::ScanLzf &&

@@ -2,15 +2,23 @@
 
 #include "UnsupportedCompressionType.hpp"
 
+#include <sstream>
 #include <stdexcept>
+#include <string>
+
+#include <sqlite3.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/format.hpp>
 
 #include "qorv/cppsqlite/cppsqlite_tools.hpp"
 #include "qorv/diag/Raise.hpp"
+#include "qorv/io/ravo/CalibrationDbPath.hpp"
+#include "qorv/io/ravo/CalibrationStateError.hpp"
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/ISqliteReader.hpp"
 #include "qorv/logging/LogRecord.hpp"
+#include "qorv/sys/RegularFile.hpp"
 
 namespace qorv::io::ravo {
 
@@ -28,6 +36,21 @@ fs::path blockFilePath(const fs::path& folder, bool isOvd) {
 
 bool boolMetadatum(CppSQLite3DB& db, const char* key) {
     return qorv::cppsqlite::simpleCheckedQuery<bool>(db, globalMetadatumQuery(key));
+}
+
+// An integer column that locates data (an offset, a count): NULL reads as `ifNull`; a text, blob
+// or real would read as a number that points at other data, so it is corrupt data.
+std::int64_t locatingInteger(const CppSQLite3Query& row, int column, std::int64_t ifNull,
+                             std::int64_t frame, const char* name) {
+    switch (row.fieldDataType(column)) {
+        case SQLITE_INTEGER:
+            return row.getInt64Field(column, ifNull);
+        case SQLITE_NULL:
+            return ifNull;
+        default:
+            QORV_RAISE_TRACED(CorruptFrameDataError(
+                frame, std::string("Frames.") + name + " is not an integer."));
+    }
 }
 
 // Resets the prepared statement on every way out, so that a failed lookup cannot leave it
@@ -51,7 +74,9 @@ class StatementReset {
 
 }  // namespace
 
-OvdReaderImpl::OvdReaderImpl(const fs::path& folder, bool recalibratedStateRequested, bool isOvd)
+OvdReaderImpl::OvdReaderImpl(
+    const fs::path& folder, std::optional<qorv::io::calibration::CalibrationStateSelector> selector,
+    bool isOvd)
     : logger_(qorv::logging::Logger::getLogger("qorv.io.ravo.OvdReaderImpl")),
       db_(openDatabase(folder, isOvd)),
       schema_(readSchemaVersions(*db_)),
@@ -59,7 +84,7 @@ OvdReaderImpl::OvdReaderImpl(const fs::path& folder, bool recalibratedStateReque
       binFile_(openBlockFile(folder, isOvd)),
       frameInfoStatement_(prepareFrameInfoStatement()),
       blockReader_(createBlockReader()) {
-    setUpCalibration(folder, recalibratedStateRequested);
+    setUpCalibration(folder, std::move(selector));
 }
 
 OvdReaderImpl::~OvdReaderImpl() = default;
@@ -76,9 +101,7 @@ std::shared_ptr<CppSQLite3DB> OvdReaderImpl::openDatabase(const fs::path& folder
     }
     const fs::path dbFile = folder / (isOvd ? "analysis.ovd" : "analysis.ovs");
     for (const fs::path& file : {dbFile, blockFilePath(folder, isOvd)}) {
-        if (!fs::exists(file, ignored)) {
-            QORV_RAISE_TRACED(std::runtime_error(file.string() + " doesn't exist."));
-        }
+        qorv::sys::requireRegularFile(file);
     }
 
     auto db = std::make_shared<CppSQLite3DB>();
@@ -154,15 +177,90 @@ CompressionType OvdReaderImpl::compressionType() const {
     return CompressionType::SpectrumZstd;
 }
 
-void OvdReaderImpl::setUpCalibration(const fs::path& /*folder*/,
-                                     bool /*recalibratedStateRequested*/) {
+void OvdReaderImpl::setUpCalibration(
+    const fs::path& folder,
+    std::optional<qorv::io::calibration::CalibrationStateSelector> selector) {
+    if (selector) {
+        setUpRecalibration(folder, *selector);
+    }
     calibrationReader_ = std::make_unique<ravo_calibration::OvdCalibrationReaderImpl>(db_, isOvd_);
-    QORV_LOG(logger_, DEBUG) << "Reading data using instrument calibration";
+    if (!recalibrationReader_) {
+        QORV_LOG(logger_, DEBUG) << "Reading data using instrument calibration";
+    }
+}
+
+void OvdReaderImpl::setUpRecalibration(const fs::path& folder,
+                                       qorv::io::calibration::CalibrationStateSelector& selector) {
+    using qorv::io::calibration::CalibrationReaderSqlite;
+    using Mode = qorv::io::calibration::CalibrationStateSelector::Mode;
+    const fs::path file = calibrationDbPath(folder);
+    boost::system::error_code ignored;
+    if (!fs::exists(file, ignored)) {
+        if (logger_.isEnabled(qorv::logging::Level::WARN)) {
+            std::ostringstream quoted;
+            quoted << file;  // in double quotes, & escaping, as Boost.Filesystem writes paths
+            QORV_LOG(logger_, WARN) << "Requested recalibration file " << quoted.str()
+                                    << " does not exists. Fallback to instrument calibration "
+                                       "from ovd.";
+        }
+    } else {
+        if (selector.needsAnalysisInfo()) {
+            setAnalysisInfo(selector);
+        }
+        recalibrationReader_ = CalibrationReaderSqlite::create(folder, selector);
+        if (recalibrationReader_) {
+            QORV_LOG(logger_, DEBUG)
+                << "Reading data using calibration state " << recalibrationReader_->getUUID();
+        }
+    }
+    const auto description = selector.describe();
+    if (!recalibrationReader_ && description.mode == Mode::StateByKey) {
+        QORV_RAISE_TRACED(CalibrationStateError("Requested uuid " +
+                                                description.uuid.value_or("MISSING") +
+                                                " not found in calibration.sqlite"));
+    }
+}
+
+void OvdReaderImpl::setAnalysisInfo(
+    qorv::io::calibration::CalibrationStateSelector& selector) const {
+    const CppSQLite3Query count = db_->execQuery("SELECT COUNT(*) FROM Frames");
+    if (count.eof()) {
+        QORV_RAISE_TRACED(std::runtime_error("Unexpectly missing frame information!"));
+    }
+    CppSQLite3Query polarities = db_->execQuery("SELECT DISTINCT Polarity FROM Frames");
+    if (polarities.eof()) {
+        QORV_RAISE_TRACED(std::runtime_error("Unexpectly missing frame polarity information!"));
+    }
+    bool positive = false;
+    bool negative = false;
+    for (; !polarities.eof(); polarities.nextRow()) {
+        (polarities.getStringField(0, "") == "+" ? positive : negative) = true;
+    }
+    selector.setAnalysisInfo(count.getIntField(0, 0), positive, negative, isOvd_);
 }
 
 qorv::calibration::ICalibrationTransformatorPtr OvdReaderImpl::getMzTrafo(
-    std::int64_t frame, bool /*fromReference*/) const {
-    return calibrationReader_->getMzTrafo(frame, true);
+    std::int64_t frame, bool fromReference) const {
+    if (!recalibrationReader_) {
+        return calibrationReader_->getMzTrafo(frame, true);
+    }
+    if (!fromReference && recalibrationReader_->hasFrameCalibrators()) {
+        return recalibrationReader_->getMzTrafo(frame);
+    }
+    auto statement = db_->compileStatement("SELECT Polarity, T1, T2 FROM Frames WHERE Id=?");
+    statement.bindInt64(1, frame);
+    const CppSQLite3Query row = statement.execQuery();
+    if (row.eof()) {
+        QORV_RAISE_TRACED(
+            std::invalid_argument((boost::format("Frame %d does not exist.") % frame).str()));
+    }
+    const std::string polarity = row.getStringField(0, "");
+    if (polarity != "+" && polarity != "-") {
+        QORV_RAISE_TRACED(std::runtime_error("Polarity has wrong format in OVD."));
+    }
+    return recalibrationReader_->getMzTrafoWithTemperatures(
+        frame, polarity == "-", row.getFloatField(1, 0.0), row.getFloatField(2, 0.0),
+        fromReference);
 }
 
 qorv::calibration::ICalibrationTransformatorPtr OvdReaderImpl::getInstrumentMzTrafo(
@@ -172,21 +270,37 @@ qorv::calibration::ICalibrationTransformatorPtr OvdReaderImpl::getInstrumentMzTr
 
 qorv::calibration::ICalibrationTransformatorPtr OvdReaderImpl::getReferenceMzTrafo(
     bool negative) const {
+    if (recalibrationReader_) {
+        return recalibrationReader_->getRefMzTrafo(negative);
+    }
     return calibrationReader_->getReferenceMzTrafo(negative);
 }
 
 qorv::calibration::ravo::ITransformatorPtr OvdReaderImpl::getMobTrafo(std::int64_t frame) const {
+    if (recalibrationReader_) {
+        return recalibrationReader_->getMobTrafo(frame);
+    }
     return calibrationReader_->getMobTrafo(frame);
 }
 
 std::optional<std::string> OvdReaderImpl::getCalibrationInfoString(bool negative,
                                                                    const std::string& key) const {
+    if (recalibrationReader_) {
+        return recalibrationReader_->getCalibrationInfoString(negative, key);
+    }
     return calibrationReader_->getCalibrationInfoString(negative, key);
 }
 
 std::optional<std::vector<std::uint8_t>> OvdReaderImpl::getCalibrationInfoBlob(
     bool negative, const std::string& key) const {
+    if (recalibrationReader_) {
+        return recalibrationReader_->getCalibrationInfoBlob(negative, key);
+    }
     return calibrationReader_->getCalibrationInfoBlob(negative, key);
+}
+
+std::string OvdReaderImpl::getCalibrationStateUUID() const {
+    return recalibrationReader_ ? recalibrationReader_->getUUID() : std::string();
 }
 
 detail::FrameInfo OvdReaderImpl::readFrameInfo(std::int64_t frame) {
@@ -198,12 +312,17 @@ detail::FrameInfo OvdReaderImpl::readFrameInfo(std::int64_t frame) {
     }
     detail::FrameInfo info;
     if (!isOvd_) {
-        info.RavoId = row.getInt64Field(0, 0);
-        info.NumPeaks = row.getInt64Field(1, -1);
+        // A spectrum without a block offset has nothing to read (offset 0 is another's block).
+        if (row.fieldIsNull(0)) {
+            QORV_RAISE_TRACED(
+                CorruptFrameDataError(frame, "Frames.RavoId is NULL: the spectrum has no block."));
+        }
+        info.RavoId = locatingInteger(row, 0, 0, frame, "RavoId");
+        info.NumPeaks = locatingInteger(row, 1, -1, frame, "NumPeaks");
     } else if (schemaVersion() == SchemaVersion::V1) {
-        info.RavoId = row.getInt64Field(0, 0);
+        info.RavoId = locatingInteger(row, 0, 0, frame, "RavoId");
     } else {
-        info.RavoId = row.getInt64Field(0, -1);
+        info.RavoId = locatingInteger(row, 0, -1, frame, "RavoId");
         info.AccumulationTime = row.getFloatField(1, 0.0);
         info.RampTime = row.getFloatField(2, 0.0);
     }

@@ -16,6 +16,8 @@
 #include "qorv/calibration/ICalibrationTransformator.hpp"
 #include "qorv/calibration/ravo/ITransformator.hpp"
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
+#include "qorv/io/calibration/CalibrationReaderSqlite.hpp"
+#include "qorv/io/calibration/CalibrationStateSelector.hpp"
 #include "qorv/io/ravo/CompressionType.hpp"
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
@@ -34,7 +36,8 @@ class OvdReaderImpl {
     // Checks folder and files, opens the database, checks the schema, opens the block file,
     // prepares the frame statement, creates the block reader and then sets up the calibration.
     // Every error carries location and stack trace; a failed constructor leaves nothing open.
-    OvdReaderImpl(const boost::filesystem::path& folder, bool recalibratedStateRequested,
+    OvdReaderImpl(const boost::filesystem::path& folder,
+                  std::optional<qorv::io::calibration::CalibrationStateSelector> selector,
                   bool isOvd);
     ~OvdReaderImpl();
 
@@ -43,7 +46,7 @@ class OvdReaderImpl {
     // up to the newest).
     std::optional<SchemaVersion> schemaVersion() const { return knownSchemaVersion(schema_.major); }
     CompressionType compressionType() const;
-    bool hasRecalibratedState() const { return false; }
+    bool hasRecalibratedState() const { return recalibrationReader_ != nullptr; }
 
     const detail::FrameInfo& getFrameInfo(std::int64_t frame);
 
@@ -60,9 +63,12 @@ class OvdReaderImpl {
                           std::vector<float>& intensities, std::vector<float>* widths);
     void readProfileSpectrum(std::int64_t id, std::vector<std::uint32_t>& values);
 
-    // Calibration requests. Without a recalibration state they are all answered by the
-    // acquisition's own calibration reader, the m/z calibrations compensated for the frame's
-    // temperatures whatever `fromReference` says.
+    // Calibration requests. With a recalibration state it answers them all but the instrument
+    // calibration: the m/z calibration of a frame is the frame's own calibration of the state
+    // when it has them and `fromReference` is false, otherwise the state's reference calibration
+    // of the frame's polarity compensated for the frame's temperatures. Without one the
+    // acquisition's own calibration reader answers, the m/z calibrations compensated for the
+    // frame's temperatures whatever `fromReference` says.
     qorv::calibration::ICalibrationTransformatorPtr getMzTrafo(std::int64_t frame,
                                                                bool fromReference) const;
     qorv::calibration::ICalibrationTransformatorPtr getInstrumentMzTrafo(std::int64_t frame) const;
@@ -72,7 +78,8 @@ class OvdReaderImpl {
                                                         const std::string& key) const;
     std::optional<std::vector<std::uint8_t>> getCalibrationInfoBlob(bool negative,
                                                                     const std::string& key) const;
-    std::string getCalibrationStateUUID() const { return {}; }
+    // The key of the recalibration state in use; empty without one.
+    std::string getCalibrationStateUUID() const;
 
   private:
     // The block reader of the acquisition's compression type, decided once at opening.
@@ -91,9 +98,14 @@ class OvdReaderImpl {
     CppSQLite3Statement prepareFrameInfoStatement() const;
     BlockReader createBlockReader() const;
     // The calibration readers come here, after the block reader: the acquisition's own
-    // calibration reader and, when a recalibration state was requested, the reader over the
+    // calibration reader and, with a selector, the reader of the state it chooses in the
     // folder's "calibration.sqlite".
-    void setUpCalibration(const boost::filesystem::path& folder, bool recalibratedStateRequested);
+    void setUpCalibration(const boost::filesystem::path& folder,
+                          std::optional<qorv::io::calibration::CalibrationStateSelector> selector);
+    void setUpRecalibration(const boost::filesystem::path& folder,
+                            qorv::io::calibration::CalibrationStateSelector& selector);
+    // The frame count and polarities that the completeness check of a selector needs.
+    void setAnalysisInfo(qorv::io::calibration::CalibrationStateSelector& selector) const;
     detail::FrameInfo readFrameInfo(std::int64_t frame);
     // std::runtime_error "Invalid configuration, no spectra reader supported" for frames.
     OvsSpectraReader& spectraReaderOrRaise();
@@ -106,6 +118,9 @@ class OvdReaderImpl {
     CppSQLite3Statement frameInfoStatement_;
     BlockReader blockReader_;
     std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;
+    // The chosen recalibration state, when there is one; it then answers the calibration
+    // requests.
+    std::unique_ptr<qorv::io::calibration::CalibrationReaderSqlite> recalibrationReader_;
     // The acquisition's own calibrations; made by setUpCalibration, always present once open.
     std::unique_ptr<ravo_calibration::OvdCalibrationReaderImpl> calibrationReader_;
 };

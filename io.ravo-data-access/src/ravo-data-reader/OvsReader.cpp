@@ -7,7 +7,11 @@
 namespace qorv::io::ravo {
 
 OvsReader::OvsReader(const boost::filesystem::path& folder, bool recalibratedStateRequested)
-    : AcquisitionReader(folder, recalibratedStateRequested, false) {
+    : OvsReader(folder, recalibrationSelector(recalibratedStateRequested)) {}
+
+OvsReader::OvsReader(const boost::filesystem::path& folder,
+                     std::optional<qorv::io::calibration::CalibrationStateSelector> selector)
+    : AcquisitionReader(folder, std::move(selector), false) {
     if (compressionType() != CompressionType::SpectrumZstd) {
         raiseUnsupportedCompressionType(static_cast<int>(compressionType()));
     }

@@ -90,6 +90,50 @@ RAVODATA_EXPORT uint32_t ravo_read_scans_internal(uint64_t handle, int64_t frame
                                                   uint32_t scan_begin, uint32_t scan_end,
                                                   void* buffer, uint32_t buffer_length);
 
+/* Conversions. The functions below take count values from the input array and write count
+ * results to the output array, which may be the same array. They return 1 on success and 0 on
+ * failure (the last error tells why; the output array is then unspecified). count 0 returns 1 for
+ * an open handle without looking at the frame; null arrays are refused with any other count.
+ *
+ * m/z. A frame's m/z calibration is the one of its MzCalibration row in the acquisition (or of the
+ * recalibration state in use), compensated for the frame's temperatures. Indices are fractional
+ * time-of-flight indices. The handle keeps the calibration of the last frame it converted, so that
+ * repeated calls for one frame read nothing. Errors: "No m/z trafo available." (the frame's
+ * calibration row is missing), unknown frames and unusable calibration rows. */
+RAVODATA_EXPORT uint32_t ravo_index_to_mz(uint64_t handle, int64_t frame_id,
+                                          const double* index_array, double* mz_array,
+                                          uint32_t count);
+RAVODATA_EXPORT uint32_t ravo_mz_to_index(uint64_t handle, int64_t frame_id,
+                                          const double* mz_array, double* index_array,
+                                          uint32_t count);
+
+/* Mobility. Scan numbers (fractional allowed) to the inverse reduced mobility 1/K0 (V s/cm^2) or
+ * to the ramp voltage (V), and back, through the frame's RavoCalibration row: a linear voltage
+ * ramp over the scans and 1/K0 = 1 / (c0 + c1 / V) inside the row's voltage window, continued
+ * linearly outside it. The calibration is read for every call. Errors: "No mobility trafo
+ * available." (the frame's row is missing), an unknown frame, and the ramp and coefficient checks
+ * of the row (e.g. "Ramp in positive mode must be decreasing.", "vmax is too large."). */
+RAVODATA_EXPORT uint32_t ravo_scannum_to_oneoverk0(uint64_t handle, int64_t frame_id,
+                                                   const double* scan_numbers,
+                                                   double* one_over_k0, uint32_t count);
+RAVODATA_EXPORT uint32_t ravo_oneoverk0_to_scannum(uint64_t handle, int64_t frame_id,
+                                                   const double* one_over_k0,
+                                                   double* scan_numbers, uint32_t count);
+RAVODATA_EXPORT uint32_t ravo_scannum_to_voltage(uint64_t handle, int64_t frame_id,
+                                                 const double* scan_numbers, double* voltages,
+                                                 uint32_t count);
+RAVODATA_EXPORT uint32_t ravo_voltage_to_scannum(uint64_t handle, int64_t frame_id,
+                                                 const double* voltages, double* scan_numbers,
+                                                 uint32_t count);
+
+/* Collision cross section (CCS, in square angstroms) and 1/K0 (V s/cm^2) of an ion of the given
+ * charge and m/z, by the Mason-Schamp relation with nitrogen as drift gas at 305 K. The two are
+ * inverse to each other. Charge 0 gives +infinity (1/K0) and 0.0 (CCS). Need no handle and never
+ * fail; any thread. */
+RAVODATA_EXPORT double ravo_ccs_to_oneoverk0_for_mz(double ccs, int32_t charge, double mz);
+RAVODATA_EXPORT double ravo_oneoverk0_to_ccs_for_mz(double one_over_k0, int32_t charge,
+                                                    double mz);
+
 /* ---- Spectrum acquisitions --------------------------------------------------------------- */
 
 /* As ravo_open, for a spectrum acquisition. */
@@ -126,6 +170,15 @@ RAVODATA_EXPORT uint32_t ovs_read_line_spectrum_with_width(uint64_t handle, int6
  * values, copying them only when buffer_length (in values) is at least that; 0 on failure. */
 RAVODATA_EXPORT uint32_t ovs_read_profile_spectrum(uint64_t handle, int64_t spectrum_id,
                                                    void* buffer, uint32_t buffer_length);
+
+/* As ravo_index_to_mz and ravo_mz_to_index, for spectrum spectrum_id; the spectrum's calibration
+ * is read for every call. */
+RAVODATA_EXPORT uint32_t ovs_index_to_mz(uint64_t handle, int64_t spectrum_id,
+                                         const double* index_array, double* mz_array,
+                                         uint32_t count);
+RAVODATA_EXPORT uint32_t ovs_mz_to_index(uint64_t handle, int64_t spectrum_id,
+                                         const double* mz_array, double* index_array,
+                                         uint32_t count);
 
 #ifdef __cplusplus
 }

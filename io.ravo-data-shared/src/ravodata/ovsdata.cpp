@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "detail/Boundary.hpp"
+#include "detail/Conversions.hpp"
 #include "detail/InstanceLifecycle.hpp"
 #include "detail/OpenSupport.hpp"
 #include "qorv/diag/Raise.hpp"
@@ -19,6 +20,7 @@ namespace {
 
 using qorv::ravodata::detail::callInstance;
 using qorv::ravodata::detail::checkBuffer;
+using qorv::ravodata::detail::MzConversion;
 using qorv::ravodata::detail::SpectrumFamily;
 
 std::uint32_t checkedCount(std::size_t count) {
@@ -75,9 +77,21 @@ class OvsInstance {
     }
 
     qorv::logging::Logger logger;
+    // The spectrum's calibration is asked for on every call; count 0 touches nothing.
+    void convertMz(std::int64_t id, const double* in, double* out, std::uint32_t count,
+                   MzConversion conversion) {
+        if (!qorv::ravodata::detail::hasValuesToConvert(in, out, count)) {
+            return;
+        }
+        const auto trafo = reader.getMzTrafo(id, true);
+        mzConverter_.convert(qorv::ravodata::detail::MzCalibrationCache::require(trafo.get()),
+                             conversion, in, out, count);
+    }
+
     qorv::io::ravo::OvsReader reader;
 
   private:
+    qorv::ravodata::detail::MzConverter mzConverter_;
     std::vector<double> positions_;
     std::vector<float> intensities_;
     std::vector<float> widths_;
@@ -87,6 +101,15 @@ class OvsInstance {
 qorv::ravodata::detail::InstanceRegistry<OvsInstance>& instances() {
     static qorv::ravodata::detail::InstanceRegistry<OvsInstance> registry;
     return registry;
+}
+
+std::uint32_t convertMz(std::uint64_t handle, std::int64_t id, const double* in, double* out,
+                        std::uint32_t count, MzConversion conversion) {
+    return callInstance<SpectrumFamily>(instances(), handle, std::uint32_t{0},
+                                        [&](OvsInstance& instance) {
+                                            instance.convertMz(id, in, out, count, conversion);
+                                            return std::uint32_t{1};
+                                        });
 }
 
 }  // namespace
@@ -136,6 +159,16 @@ uint32_t ovs_read_profile_spectrum(uint64_t handle, int64_t spectrum_id, void* b
         instances(), handle, std::uint32_t{0}, [&](OvsInstance& instance) {
             return instance.readProfileSpectrum(spectrum_id, buffer, buffer_length);
         });
+}
+
+uint32_t ovs_index_to_mz(uint64_t handle, int64_t spectrum_id, const double* index_array,
+                         double* mz_array, uint32_t count) {
+    return convertMz(handle, spectrum_id, index_array, mz_array, count, MzConversion::IndexToMz);
+}
+
+uint32_t ovs_mz_to_index(uint64_t handle, int64_t spectrum_id, const double* mz_array,
+                         double* index_array, uint32_t count) {
+    return convertMz(handle, spectrum_id, mz_array, index_array, count, MzConversion::MzToIndex);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "detail/Boundary.hpp"
+#include "detail/Conversions.hpp"
 #include "detail/InstanceLifecycle.hpp"
 #include "detail/OpenSupport.hpp"
 #include "qorv/diag/Raise.hpp"
@@ -16,6 +17,8 @@ namespace {
 using qorv::io::ravo::NormalizationType;
 using qorv::ravodata::detail::callInstance;
 using qorv::ravodata::detail::FrameFamily;
+using qorv::ravodata::detail::MobilityConversion;
+using qorv::ravodata::detail::MzConversion;
 
 class Instance {
   public:
@@ -34,8 +37,33 @@ class Instance {
             reader.readScanRange(frame, scanBegin, scanEnd, normalization, buffer, length));
     }
 
+    // count 0 touches nothing, not even the cache.
+    void convertMz(std::int64_t frame, const double* in, double* out, std::uint32_t count,
+                   MzConversion conversion) {
+        if (!qorv::ravodata::detail::hasValuesToConvert(in, out, count)) {
+            return;
+        }
+        const auto& trafo =
+            mzCache_.get(frame, [this](std::int64_t id) { return reader.getMzTrafo(id, false); });
+        mzConverter_.convert(trafo, conversion, in, out, count);
+    }
+
+    // The frame's mobility calibration is made for this call alone.
+    void convertMobility(std::int64_t frame, const double* in, double* out, std::uint32_t count,
+                         MobilityConversion conversion) {
+        if (!qorv::ravodata::detail::hasValuesToConvert(in, out, count)) {
+            return;
+        }
+        const auto trafo = reader.getMobTrafo(frame);
+        qorv::ravodata::detail::convertMobility(trafo.get(), conversion, in, out, count);
+    }
+
     qorv::logging::Logger logger;
     qorv::io::ravo::OvdReader reader;
+
+  private:
+    qorv::ravodata::detail::MzCalibrationCache mzCache_;
+    qorv::ravodata::detail::MzConverter mzConverter_;
 };
 
 qorv::ravodata::detail::InstanceRegistry<Instance>& instances() {
@@ -49,6 +77,24 @@ std::uint32_t readScans(std::uint64_t handle, std::int64_t frame, std::uint32_t 
     return callInstance<FrameFamily>(
         instances(), handle, std::uint32_t{0}, [&](Instance& instance) {
             return instance.readScans(frame, scanBegin, scanEnd, buffer, length, normalization);
+        });
+}
+
+std::uint32_t convertMz(std::uint64_t handle, std::int64_t frame, const double* in, double* out,
+                        std::uint32_t count, MzConversion conversion) {
+    return callInstance<FrameFamily>(instances(), handle, std::uint32_t{0},
+                                     [&](Instance& instance) {
+                                         instance.convertMz(frame, in, out, count, conversion);
+                                         return std::uint32_t{1};
+                                     });
+}
+
+std::uint32_t convertMobility(std::uint64_t handle, std::int64_t frame, const double* in,
+                              double* out, std::uint32_t count, MobilityConversion conversion) {
+    return callInstance<FrameFamily>(
+        instances(), handle, std::uint32_t{0}, [&](Instance& instance) {
+            instance.convertMobility(frame, in, out, count, conversion);
+            return std::uint32_t{1};
         });
 }
 
@@ -84,6 +130,48 @@ uint32_t ravo_read_scans_internal(uint64_t handle, int64_t frame_id, uint32_t sc
                                   uint32_t scan_end, void* buffer, uint32_t buffer_length) {
     return readScans(handle, frame_id, scan_begin, scan_end, buffer, buffer_length,
                      NormalizationType::None);
+}
+
+uint32_t ravo_index_to_mz(uint64_t handle, int64_t frame_id, const double* index_array,
+                          double* mz_array, uint32_t count) {
+    return convertMz(handle, frame_id, index_array, mz_array, count, MzConversion::IndexToMz);
+}
+
+uint32_t ravo_mz_to_index(uint64_t handle, int64_t frame_id, const double* mz_array,
+                          double* index_array, uint32_t count) {
+    return convertMz(handle, frame_id, mz_array, index_array, count, MzConversion::MzToIndex);
+}
+
+uint32_t ravo_scannum_to_oneoverk0(uint64_t handle, int64_t frame_id, const double* scan_numbers,
+                                   double* one_over_k0, uint32_t count) {
+    return convertMobility(handle, frame_id, scan_numbers, one_over_k0, count,
+                           MobilityConversion::ScanNumToOneOverK0);
+}
+
+uint32_t ravo_oneoverk0_to_scannum(uint64_t handle, int64_t frame_id, const double* one_over_k0,
+                                   double* scan_numbers, uint32_t count) {
+    return convertMobility(handle, frame_id, one_over_k0, scan_numbers, count,
+                           MobilityConversion::OneOverK0ToScanNum);
+}
+
+uint32_t ravo_scannum_to_voltage(uint64_t handle, int64_t frame_id, const double* scan_numbers,
+                                 double* voltages, uint32_t count) {
+    return convertMobility(handle, frame_id, scan_numbers, voltages, count,
+                           MobilityConversion::ScanNumToVoltage);
+}
+
+uint32_t ravo_voltage_to_scannum(uint64_t handle, int64_t frame_id, const double* voltages,
+                                 double* scan_numbers, uint32_t count) {
+    return convertMobility(handle, frame_id, voltages, scan_numbers, count,
+                           MobilityConversion::VoltageToScanNum);
+}
+
+double ravo_ccs_to_oneoverk0_for_mz(double ccs, int32_t charge, double mz) {
+    return qorv::ravodata::detail::ccsToOneOverK0(ccs, charge, mz);
+}
+
+double ravo_oneoverk0_to_ccs_for_mz(double one_over_k0, int32_t charge, double mz) {
+    return qorv::ravodata::detail::oneOverK0ToCcs(one_over_k0, charge, mz);
 }
 
 }  // extern "C"

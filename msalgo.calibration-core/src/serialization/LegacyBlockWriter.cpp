@@ -1,5 +1,6 @@
 #include "serialization/LegacyBlockWriter.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -26,6 +27,9 @@ constexpr std::size_t kFtms = 56;
 constexpr std::size_t kIonTrap = 40;
 constexpr std::size_t kLinear = 16;
 constexpr std::size_t kQpxFixed = 40;
+constexpr std::size_t kVolbFixed = 104;
+constexpr std::size_t kPsdFixed = 104;
+constexpr std::size_t kPsdArrays = 3;
 
 void putTof(LittleEndianImage& image, const _TOF_CAL_PARAM& tof) {
     image.putDoubles(0, {tof.timeDelay, tof.timeBase, tof.c0, tof.c1, tof.c2});
@@ -172,6 +176,48 @@ void appendBlock(std::vector<unsigned char>& blob, const QPXCalibrationBlock& bl
     image.putU16(34, coefficients);
     image.putU32(36, static_cast<std::uint32_t>(kQpxFixed));  // written also without coefficients
     image.putDoubles(kQpxFixed, block.coefficients);
+    append(blob, image);
+}
+
+void appendBlock(std::vector<unsigned char>& blob, const VOLBCalibrationBlock& block) {
+    const std::uint16_t coefficients = countOf(block.coefficients, "the VOLB coefficient array");
+    LittleEndianImage image(kVolbFixed + kDouble * coefficients);
+    putTof(image, block.tof);
+    image.putDoubles(40, {block.calibrationParentMass, block.minCalibTime, block.maxCalibTime,
+                          block.parentMass, block.volbTime, block.correctionTime});
+    image.putInt32(88, block.minIndex);
+    image.putInt32(92, block.maxIndex);
+    image.putU8(96, block.ignoreIndexRange);
+    image.putU32(98, static_cast<std::uint32_t>(kVolbFixed));  // written also without coefficients
+    image.putU16(102, coefficients);
+    image.putDoubles(kVolbFixed, block.coefficients);
+    append(blob, image);
+}
+
+void appendBlock(std::vector<unsigned char>& blob, const PSDCalibrationBlock& block) {
+    const std::array<const std::vector<double>*, kPsdArrays> arrays = {
+        &block.firstArray, &block.spcCoefficients, &block.ocpCoefficients};
+    const std::array<const char*, kPsdArrays> names = {
+        "the first PSD array", "the SPC coefficient array", "the OCP coefficient array"};
+    std::array<std::uint16_t, kPsdArrays> counts{};
+    std::array<std::size_t, kPsdArrays> starts{};
+    std::size_t end = kPsdFixed;
+    for (std::size_t i = 0; i < kPsdArrays; ++i) {
+        counts[i] = countOf(*arrays[i], names[i]);
+        starts[i] = end;
+        end += kDouble * counts[i];
+    }
+    LittleEndianImage image(end);
+    putTof(image, block.tof);
+    image.putDoubles(40, {block.uRefFull, block.uSegment, block.parentMass, block.calibrationMass});
+    image.putInt32(72, block.minArgument);
+    image.putInt32(76, block.maxArgument);
+    image.putInt32(80, block.psdMode);
+    for (std::size_t i = 0; i < kPsdArrays; ++i) {
+        image.putU32(84 + 4 * i, offsetOf(*arrays[i], starts[i]));
+        image.putU16(96 + 2 * i, counts[i]);
+        image.putDoubles(starts[i], *arrays[i]);
+    }
     append(blob, image);
 }
 

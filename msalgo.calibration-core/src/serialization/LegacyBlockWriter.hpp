@@ -33,6 +33,18 @@
 //   QPXCalibrationBlock               40 + 8n 0 c0; 8 c2; 16 min mass; 24 max mass; 32 u8 use
 //                                             flag; 34 u16 n; 36 u32 offset 40 (also for n = 0);
 //                                             40 the coefficients
+//   VOLBCalibrationBlock            104 + 8n TOF parameters; 40 calibration parent mass;
+//                                             48 min calib time; 56 max calib time; 64 parent
+//                                             mass; 72 volb time; 80 correction time; 88 int32
+//                                             min index; 92 int32 max index; 96 u8 ignore flag;
+//                                             98 u32 offset 104 (also for n = 0); 102 u16 n;
+//                                             104 the VOLB coefficients
+//   PSDCalibrationBlock  104 + 8(nX + nSPC + nOCP)  TOF parameters; 40 URefFull; 48 USegment;
+//                                             56 parent mass; 64 calibration mass; 72 int32 min
+//                                             argument; 76 int32 max argument; 80 int32 PSD mode;
+//                                             84, 88, 92 u32 offsets of the three arrays (0 for
+//                                             an empty one); 96, 98, 100 u16 their counts;
+//                                             104 the arrays in order
 //
 // A 16-bit count field cannot hold more than 65535 values: a longer array raises
 // std::invalid_argument (located, traced) and nothing is appended.
@@ -55,5 +67,7 @@ void appendBlock(std::vector<unsigned char>& blob, const FTMSCalibrationBlock& b
 void appendBlock(std::vector<unsigned char>& blob, const RWAdapter<_ION_TRAP_CAL_PARAM>& block);
 void appendBlock(std::vector<unsigned char>& blob, const LINEARCalibrationBlock& block);
 void appendBlock(std::vector<unsigned char>& blob, const QPXCalibrationBlock& block);
+void appendBlock(std::vector<unsigned char>& blob, const VOLBCalibrationBlock& block);
+void appendBlock(std::vector<unsigned char>& blob, const PSDCalibrationBlock& block);
 
 }  // namespace qorv::zkmlegacy::CALIBRATION

@@ -126,4 +126,36 @@ struct QPXCalibrationBlock {
     std::vector<double> coefficients;
 };
 
+// The VOLB calibration: TOF parameters of the base's physical constants (c0 = 0, c1 = 1,
+// c2 = 0), the polynomial's fields and its VOLB coefficients.
+struct VOLBCalibrationBlock {
+    _TOF_CAL_PARAM tof;
+    double calibrationParentMass = 0.0;
+    double minCalibTime = 0.0;
+    double maxCalibTime = 0.0;
+    double parentMass = 0.0;
+    double volbTime = 0.0;
+    double correctionTime = 0.0;
+    std::int32_t minIndex = 0;
+    std::int32_t maxIndex = 0;
+    std::uint8_t ignoreIndexRange = 0;
+    std::vector<double> coefficients;
+};
+
+// The PSD decoration: TOF parameters of the wrapped calibration, the fast polynomial's fields
+// and three arrays, of which this library fills only the SPC and OCP coefficients.
+struct PSDCalibrationBlock {
+    _TOF_CAL_PARAM tof;
+    double uRefFull = 0.0;
+    double uSegment = 0.0;
+    double parentMass = 0.0;
+    double calibrationMass = 0.0;
+    std::int32_t minArgument = 0;
+    std::int32_t maxArgument = 0;
+    std::int32_t psdMode = 0;
+    std::vector<double> firstArray;
+    std::vector<double> spcCoefficients;
+    std::vector<double> ocpCoefficients;
+};
+
 }  // namespace qorv::zkmlegacy::CALIBRATION

@@ -15,6 +15,14 @@ std::string joinDefault(const std::vector<double>& values, const char* separator
     return out.str();
 }
 
+std::string listDefault(const std::vector<double>& values, const char* terminator) {
+    std::ostringstream out;
+    for (const double value : values) {
+        out << value << terminator;
+    }
+    return out.str();
+}
+
 bool TextReader::readTruncated(int& target) {
     // Exclusive bounds: every double strictly between them truncates into the int range.
     constexpr double kBelowMin = static_cast<double>(std::numeric_limits<int>::min()) - 1.0;

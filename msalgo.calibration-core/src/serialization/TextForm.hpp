@@ -25,6 +25,9 @@ void appendValues(std::string& text, const Values&... values) {
 // The values joined by `separator`, in the stream's default format (6 significant digits).
 std::string joinDefault(const std::vector<double>& values, const char* separator);
 
+// Each value followed by `terminator`, in the stream's default format.
+std::string listDefault(const std::vector<double>& values, const char* terminator);
+
 // Formatted extraction from the front of a text. A value that cannot be read leaves its target
 // unchanged (and, as with any stream, every later read fails too).
 class TextReader {

@@ -26,9 +26,13 @@
 #include "qorv/calibration/ICalibrationConstantsPhysicalLinear.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysicalTravine.hpp"
+#include "qorv/calibration/ICalibrationPolynomialPSD.hpp"
 #include "qorv/calibration/ICalibrationPolynomialQPX.hpp"
+#include "qorv/calibration/Transformation/CalibrationPolynomialPSDFAST.hpp"
+#include "qorv/calibration/Transformation/CalibrationPolynomialVOLB1.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorFTMS.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorLinear.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorPSD.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorQPX.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Cubic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOF2Linear.hpp"
@@ -36,6 +40,7 @@
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFLinear.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTOFQuadratic.hpp"
 #include "qorv/calibration/Transformation/CalibrationTransformatorTravine.hpp"
+#include "qorv/calibration/Transformation/CalibrationTransformatorVOLB1.hpp"
 #include "qorv/diag/Raise.hpp"
 
 namespace qorv::calibration::Transformation {
@@ -91,6 +96,9 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createDecoratedTra
     ICalibrationTransformatorPtr base, ICalibrationPolynomialPtr polynomial) const {
     if (const auto qpx = as<ICalibrationPolynomialQPX>(polynomial)) {
         return boost::make_shared<CalibrationTransformatorQPX>(base, qpx);
+    }
+    if (const auto psd = as<ICalibrationPolynomialPSD>(polynomial)) {
+        return boost::make_shared<CalibrationTransformatorPSD>(base, psd);
     }
     QORV_RAISE_TRACED(std::invalid_argument(
         "CalibrationTransformatorFactory::createDecoratedTransformator: invalid transformator: "
@@ -263,6 +271,43 @@ ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformato
     const ICalibrationConstantsPhysicalPtr physical =
         boost::make_shared<Constants::CalibrationConstantsPhysicalTOF>(timeDelay, timeBase);
     return createTransformatorTof(functional, physical);
+}
+
+ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformatorPsd(
+    double timeDelay, double timeBase, double c0, double c1, double c2, double uRefFull,
+    double uSegment, double parentMass, double calibrationMass, int minArgument, int maxArgument,
+    const std::vector<double>& spcCoefficients, const std::vector<double>& ocpCoefficients) const {
+    const ICalibrationTransformatorFactory& factory = *this;
+    const ICalibrationTransformatorPtr base =
+        factory.createTransformatorTof(timeDelay, timeBase, c0, c1, c2);
+    const auto polynomial = boost::make_shared<CalibrationPolynomialPSDFAST>(
+        spcCoefficients, ocpCoefficients, uRefFull, uSegment, parentMass, calibrationMass,
+        static_cast<double>(minArgument), static_cast<double>(maxArgument));
+    return boost::make_shared<CalibrationTransformatorPSD>(base, polynomial);
+}
+
+ICalibrationTransformatorPtr CalibrationTransformatorFactory::createTransformatorVolb(
+    double timeDelay, double timeBase, double c0, double c1, double c2, double parentMass,
+    double volbTime, std::vector<double> volbCoefficients, double calibrationParentMass,
+    double minCalibTime, double maxCalibTime, int minIndex, int maxIndex) const {
+    const ICalibrationTransformatorFactory& factory = *this;
+    const ICalibrationTransformatorPtr base =
+        factory.createTransformatorTof(timeDelay, timeBase, c0, c1, c2);
+    const auto polynomial = boost::make_shared<CalibrationPolynomialVOLB1>();
+    polynomial->SetVolbCoefficients(volbCoefficients);
+    polynomial->SetMinArg(minCalibTime);
+    polynomial->SetMaxArg(maxCalibTime);
+    polynomial->SetCalibrationParentMass(calibrationParentMass);
+    polynomial->SetParentMass(parentMass);
+    polynomial->SetVolbTime(volbTime);
+    // The VOLB time also serves as the correction time.
+    polynomial->SetCorrectionTime(volbTime);
+    polynomial->SetMinCalibTime(minCalibTime);
+    polynomial->SetMaxCalibTime(maxCalibTime);
+    polynomial->SetMinIndex(minIndex);
+    polynomial->SetMaxIndex(maxIndex);
+    polynomial->SetIgnoreIndexRange(false);
+    return boost::make_shared<CalibrationTransformatorVOLB1>(polynomial, base);
 }
 
 ICalibrationConstantsFunctionalPtr CalibrationTransformatorFactory::createConstantsFunctionalIcr(

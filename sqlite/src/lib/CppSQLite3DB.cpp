@@ -1,59 +1,24 @@
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "DatabaseSnapshot.hpp"
+#include "ReadOnlyMeans.hpp"
 #include "StatementSlot.hpp"
 
 namespace {
 
 using namespace qorv::cppsqlite::detail;
 
-constexpr std::size_t kHeaderSize = 100;
-constexpr char kHeaderMagic[] = "SQLite format 3";  // with its zero, the first 16 bytes
-constexpr std::size_t kWriteVersionOffset = 18;
-constexpr std::size_t kReadVersionOffset = 19;
-constexpr char kWalVersion = 2;
-
-bool exists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
-}
-
-// A WAL database without its "-wal" and "-shm" files has no writer. Read-only SQLite would still
-// create both files beside it (and leave them); reading it as immutable creates nothing.
-bool isIdleWalDatabase(const std::string& path) {
-    std::array<char, kHeaderSize> header{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(header.data(), header.size())) {
-        return false;
-    }
-    return std::equal(std::begin(kHeaderMagic), std::end(kHeaderMagic), header.begin()) &&
-           header[kWriteVersionOffset] == kWalVersion &&
-           header[kReadVersionOffset] == kWalVersion && !exists(path + "-wal") &&
-           !exists(path + "-shm");
-}
-
-std::string immutableUri(const std::string& path) {
-    // An absolute path gets an empty authority ("file:///..."), so that one beginning with "//"
-    // is not taken for "file://host/...".
-    std::string uri = !path.empty() && path[0] == '/' ? "file://" : "file:";
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
-            uri += c;
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", u);
-            uri += escaped;
-        }
-    }
-    return uri + "?immutable=1";
+// A first read: it rolls back a hot journal where the connection may write, and fails with
+// SQLITE_READONLY_ROLLBACK where it may not. It does not wait for a writer (whose journal is not
+// hot); other failures are left to the caller's queries.
+bool readFindsHotJournal(sqlite3* db, int busyTimeoutMs) {
+    sqlite3_busy_timeout(db, 0);
+    const int result =
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    return result != SQLITE_OK && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK;
 }
 
 std::shared_ptr<StatementSlot> makeSlot(sqlite3_stmt* statement) {
@@ -78,19 +43,35 @@ CppSQLite3DB::~CppSQLite3DB() {
 
 void CppSQLite3DB::open(const std::string& path, OpenMode mode) {
     close();
-    int flags = SQLITE_OPEN_FULLMUTEX;
-    std::string name = path;
     if (mode == OpenMode::ReadOnly) {
-        flags |= SQLITE_OPEN_READONLY;
-        if (isIdleWalDatabase(path)) {
-            name = immutableUri(path);
-            flags |= SQLITE_OPEN_URI;
-        }
+        openReadOnly(path);
     } else {
-        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     }
+}
+
+void CppSQLite3DB::openReadOnly(const std::string& path) {
+    checkRegularFile(path);
+    if (chooseReadOnlyMeans(path) == ReadOnlyMeans::InPlace) {
+        connect(path, SQLITE_OPEN_READONLY);
+        if (!readFindsHotJournal(db_, busyTimeoutMs_)) {
+            return;
+        }
+        close();
+    }
+    auto snapshot = std::make_unique<DatabaseSnapshot>(path);
+    // Recovery of the WAL index and the rollback of a journal happen in the copy, then the copy
+    // is read like any database.
+    connect(snapshot->database(), SQLITE_OPEN_READWRITE);
+    readFindsHotJournal(db_, busyTimeoutMs_);
+    close();
+    connect(snapshot->database(), SQLITE_OPEN_READONLY);
+    snapshot_ = std::move(snapshot);
+}
+
+void CppSQLite3DB::connect(const std::string& name, int flags) {
     sqlite3* db = nullptr;
-    const int result = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    const int result = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (result != SQLITE_OK) {
         CppSQLite3Exception error(result, sqlite3_errmsg(db));
         sqlite3_close_v2(db);
@@ -109,6 +90,7 @@ void CppSQLite3DB::close() {
         raiseWrapperError(kUnableToClose);
     }
     db_ = nullptr;
+    snapshot_.reset();
 }
 
 void CppSQLite3DB::checkDB() const {
@@ -122,7 +104,7 @@ int CppSQLite3DB::execUpdate(const std::string& sql) {
     char* message = nullptr;
     const int result = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
     if (result != SQLITE_OK) {
-        throw CppSQLite3Exception(result, message, true);
+        raiseExecutionError(result, message, db_);
     }
     return sqlite3_changes(db_);
 }
@@ -145,7 +127,7 @@ CppSQLite3Query CppSQLite3DB::execQuery(const char* sql) {
         return CppSQLite3Query(db_, std::move(slot), result == SQLITE_DONE, true);
     }
     const int finalized = slot->finalize();
-    throw CppSQLite3Exception(finalized, sqlite3_errmsg(db_));
+    throw CppSQLite3Exception(finalized, errorMessage(db_));
 }
 
 CppSQLite3Statement CppSQLite3DB::compileStatement(const char* sql) {
@@ -162,7 +144,7 @@ CppSQLite3Table CppSQLite3DB::getTable(const std::string& sql) {
     const int result = sqlite3_get_table(db_, sql.c_str(), &results, &rows, &columns, &message);
     if (result != SQLITE_OK) {
         sqlite3_free_table(results);
-        throw CppSQLite3Exception(result, message, true);
+        raiseExecutionError(result, message, db_);
     }
     return CppSQLite3Table(results, rows, columns);
 }

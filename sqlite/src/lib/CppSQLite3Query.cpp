@@ -162,7 +162,7 @@ void CppSQLite3Query::nextRow() {
         code = slot_->finalize();
     }
     slot_.reset();
-    throw CppSQLite3Exception(code, sqlite3_errmsg(db_));
+    throw CppSQLite3Exception(code, errorMessage(db_));
 }
 
 void CppSQLite3Query::finalize() {

@@ -63,7 +63,7 @@ CppSQLite3Query CppSQLite3Statement::execQuery() {
         return CppSQLite3Query(db_, slot_, result == SQLITE_DONE, false);
     }
     const int reset = sqlite3_reset(statement);
-    throw CppSQLite3Exception(reset, sqlite3_errmsg(db_));
+    throw CppSQLite3Exception(reset, errorMessage(db_));
 }
 
 void CppSQLite3Statement::reset() {

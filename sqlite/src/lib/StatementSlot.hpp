@@ -38,10 +38,28 @@ inline constexpr const char* kUnableToClose = "Unable to close database";
     throw CppSQLite3Exception(CppSQLite3Exception::CPPSQLITE_ERROR, text);
 }
 
+inline constexpr const char* kHotJournal =
+    "hot journal: the database has an interrupted write that a reader cannot roll back";
+
+// The connection's current message; SQLite's own for a hot journal speaks of writing.
+inline const char* errorMessage(sqlite3* db) {
+    return sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK ? kHotJournal
+                                                                    : sqlite3_errmsg(db);
+}
+
+// The error of a one-shot execution that handed back its own `message` (released here).
+[[noreturn]] inline void raiseExecutionError(int result, char* message, sqlite3* db) {
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+        sqlite3_free(message);
+        throw CppSQLite3Exception(result, kHotJournal);
+    }
+    throw CppSQLite3Exception(result, message, true);
+}
+
 // Turns a failed result into the error with the connection's current message.
 inline void check(int result, sqlite3* db) {
     if (result != SQLITE_OK) {
-        throw CppSQLite3Exception(result, sqlite3_errmsg(db));
+        throw CppSQLite3Exception(result, errorMessage(db));
     }
 }
 

@@ -98,6 +98,9 @@ void OvsSpectraReader::fillProfileSpectrum(std::istream& stream, std::int64_t id
     if (!sizesAddUp_ || profileSize_ > binary::kMaxCompressedBlockSize) {
         QORV_RAISE_TRACED(CorruptFrameDataError(id, "Compressed spectrum size too large."));
     }
+    if (profileSize_ == 0) {
+        QORV_RAISE_TRACED(CorruptFrameDataError(id, "Profile spectrum block is empty."));
+    }
     const std::int64_t start = offset + kHeaderSize + lineSize_;
     seekTo(stream, id, start, "Can't seek to profile block start. Current position: ");
     position_ = -1;
@@ -126,6 +129,10 @@ void OvsSpectraReader::getLineSpectrum(std::int64_t id, std::int64_t n,
     if (static_cast<std::uint64_t>(n) > line_.size() / bytesPerPeak) {
         QORV_RAISE_TRACED(
             CorruptFrameDataError(id, "Line spectrum block shorter than NumPeaks implies."));
+    }
+    if (line_.size() != static_cast<std::uint64_t>(n) * bytesPerPeak) {
+        QORV_RAISE_TRACED(
+            CorruptFrameDataError(id, "Line spectrum block longer than NumPeaks implies."));
     }
     const auto count = static_cast<std::size_t>(n);
     positions.resize(count);

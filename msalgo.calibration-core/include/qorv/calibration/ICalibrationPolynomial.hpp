@@ -11,7 +11,8 @@ namespace qorv::calibration {
 
 // A polynomial that a calibration applies on top of a base calibration (QPX, VOLB, PSD). It only
 // carries and compares data; evaluating it is the calibration's work. Getters only read; setters
-// must not overlap other calls. Nothing raises except allocation.
+// must not overlap other calls. Nothing raises except allocation, and GetCoefficients of
+// a PSD polynomial whose SPC and OCP counts differ.
 class ICalibrationPolynomial : public virtual ICloneable,
                                public boost::enable_shared_from_this<ICalibrationPolynomial> {
   public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <boost/shared_ptr.hpp>
 
 #include "qorv/calibration/Fwd.hpp"
@@ -48,6 +50,18 @@ class ICalibrationTransformatorFactory {
     virtual ICalibrationTransformatorPtr createTransformatorTof2(
         ICalibrationConstantsFunctionalPtr functional,
         ICalibrationConstantsPhysicalPtr physical) const = 0;
+    // A PSD decorator with a fast polynomial over the time-of-flight model of the five values.
+    virtual ICalibrationTransformatorPtr createTransformatorPsd(
+        double timeDelay, double timeBase, double c0, double c1, double c2, double uRefFull,
+        double uSegment, double parentMass, double calibrationMass, int minArgument,
+        int maxArgument, const std::vector<double>& spcCoefficients,
+        const std::vector<double>& ocpCoefficients) const = 0;
+    // A VOLB calibration over the time-of-flight model of the five values; the polynomial's
+    // correction time is volbTime and its ignore flag is cleared.
+    virtual ICalibrationTransformatorPtr createTransformatorVolb(
+        double timeDelay, double timeBase, double c0, double c1, double c2, double parentMass,
+        double volbTime, std::vector<double> volbCoefficients, double calibrationParentMass,
+        double minCalibTime, double maxCalibTime, int minIndex, int maxIndex) const = 0;
 };
 
 using ICalibrationTransformatorFactoryPtr = boost::shared_ptr<ICalibrationTransformatorFactory>;

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <boost/core/null_deleter.hpp>
 #include <boost/make_shared.hpp>
 
 #include "qorv/calibration/Clone.hpp"
@@ -64,12 +63,6 @@ boost::shared_ptr<const math::CFunction> makeCorrection(const std::vector<double
     return boost::make_shared<const math::CFunction>(kCorrectionStrategy, x, y, status);
 }
 
-// A non-owning pointer for calls that take a shared pointer and do not keep it.
-ICalibrationTransformatorPtr borrow(const ICalibrationTransformator* transformator) {
-    return ICalibrationTransformatorPtr(const_cast<ICalibrationTransformator*>(transformator),
-                                        boost::null_deleter());
-}
-
 }  // namespace
 
 // One direction of the correction for the batches: the raising form for serial loops and the
@@ -124,20 +117,11 @@ std::unique_ptr<ICloneable> CalibrationTransformatorQPX::Clone() const {
 }
 
 bool CalibrationTransformatorQPX::IsEqual(ICalibrationTransformatorPtr other) const {
-    const auto* otherDecorator =
-        dynamic_cast<const ICalibrationTransformatorDecorator*>(other.get());
-    if (otherDecorator == nullptr) {
-        return false;
-    }
-    const ICalibrationTransformator* otherDecorated = otherDecorator->GetDecoratedTransformator();
-    if (otherDecorated == nullptr || !decorated().IsEqual(borrow(otherDecorated))) {
+    if (!wrapsEqualCalibration(other)) {
         return false;
     }
     const auto* otherQpx = dynamic_cast<const ICalibrationTransformatorQPX*>(other.get());
-    if (otherQpx == nullptr) {
-        return false;
-    }
-    return polynomial_->IsEqual(otherQpx->GetPolynomial());
+    return otherQpx != nullptr && polynomial_->IsEqual(otherQpx->GetPolynomial());
 }
 
 void CalibrationTransformatorQPX::MassToRaw(std::vector<double>& values) const {

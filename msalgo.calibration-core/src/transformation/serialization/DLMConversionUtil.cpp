@@ -16,11 +16,16 @@
 #include "qorv/calibration/ICalibrationConstantsPhysicalFTMS.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysicalTOF.hpp"
 #include "qorv/calibration/ICalibrationConstantsPhysicalTravine.hpp"
+#include "qorv/calibration/ICalibrationPolynomialPSDFAST.hpp"
 #include "qorv/calibration/ICalibrationPolynomialQPX.hpp"
+#include "qorv/calibration/ICalibrationPolynomialVOLB1.hpp"
 #include "qorv/calibration/ICalibrationTransformator.hpp"
 #include "qorv/calibration/ICalibrationTransformatorFTMS.hpp"
+#include "qorv/calibration/ICalibrationTransformatorPSD.hpp"
 #include "qorv/calibration/ICalibrationTransformatorQPX.hpp"
+#include "qorv/calibration/ICalibrationTransformatorVOLB.hpp"
 #include "qorv/calibration/IMeasurementModeInfo.hpp"
+#include "qorv/calibration/Transformation/IntegerIndex.hpp"
 #include "qorv/diag/Raise.hpp"
 
 namespace qorv::calibration::DLMConversionUtil {
@@ -339,6 +344,57 @@ void MapQPXPolynomial2JQF(legacy::QPXCalibrationBlock& block,
     block.maxMass = polynomial->GetMaxMass();
     block.useQpx = transformer.GetUseQPX() ? 1 : 0;
     block.coefficients = polynomial->GetCoefficients();
+}
+
+void MapVOLBPolynomial2JQF(legacy::VOLBCalibrationBlock& block,
+                           const ICalibrationTransformatorVOLB& transformer) {
+    // A VOLB calibration always holds a VOLB-1 polynomial; another kind is refused.
+    const auto polynomial = require<ICalibrationPolynomialVOLB1>(
+        transformer.GetPolynomial(),
+        "DLMConversionUtil::MapVOLBPolynomial2JQF: the VOLB calibration holds no VOLB-1 "
+        "polynomial");
+    block.calibrationParentMass = polynomial->GetCalibrationParentMass();
+    block.minCalibTime = polynomial->GetMinArg();
+    block.maxCalibTime = polynomial->GetMaxArg();
+    block.parentMass = polynomial->GetParentMass();
+    block.volbTime = polynomial->GetVolbTime();
+    block.correctionTime = polynomial->GetCorrectionTime();
+    block.minIndex = polynomial->GetMinIndex();
+    block.maxIndex = polynomial->GetMaxIndex();
+    block.ignoreIndexRange = polynomial->GetIgnoreIndexRange() ? 1 : 0;
+    block.coefficients = polynomial->GetVolbCoefficients();
+    MapTOFPhysicalConstants2JQF(transformer.GetPhysicalConstants(), block.tof);
+}
+
+void MapDLM2JQF(legacy::PSDCalibrationBlock& block,
+                const ICalibrationTransformatorPSD& transformer) {
+    switch (transformer.GetPSDMode()) {
+        case ICalibrationPolynomialPSD::kModeSpcOcp:
+            break;
+        case ICalibrationPolynomialPSD::kModeClassic:
+            QORV_RAISE_TRACED(std::invalid_argument(
+                "DLMConversionUtil::MapDLM2JQF: psd classic mode is not supported."));
+        default:
+            QORV_RAISE_TRACED(std::invalid_argument(
+                "DLMConversionUtil::MapDLM2JQF: Invalid PSD Mode: psd fast - MODE_SPCOCP (2) is "
+                "valid"));
+    }
+    const auto polynomial = require<ICalibrationPolynomialPSDFAST>(
+        transformer.GetPolynomial(),
+        "DLMConversionUtil::MapDLM2JQF: the PSD polynomial is not of type "
+        "ICalibrationPolynomialPSDFAST");
+    block.spcCoefficients = polynomial->GetSPCCoefficients();
+    block.ocpCoefficients = polynomial->GetOCPCoefficients();
+    block.calibrationMass = polynomial->GetCalibrationMass();
+    block.uRefFull = polynomial->GetURefFull();
+    block.uSegment = polynomial->GetUSegment();
+    block.parentMass = polynomial->GetParentMass();
+    block.minArgument = Transformation::truncateToInt32(polynomial->GetMinArg());
+    block.maxArgument = Transformation::truncateToInt32(polynomial->GetMaxArg());
+    legacy::RWAdapter<legacy::_TOF_CAL_PARAM> tof{};
+    MapDLM2JQF(tof, *transformer.GetDecoratedTransformator());
+    block.tof = tof;
+    block.psdMode = ICalibrationPolynomialPSD::kModeSpcOcp;
 }
 
 void MapTOFPhysicalConstants2JQF(const ICalibrationConstantsPhysicalPtr& physical,

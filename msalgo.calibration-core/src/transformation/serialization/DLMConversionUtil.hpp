@@ -13,6 +13,8 @@ namespace qorv::calibration {
 
 class ICalibrationTransformatorFTMS;
 class ICalibrationTransformatorQPX;
+class ICalibrationTransformatorVOLB;
+class ICalibrationTransformatorPSD;
 
 namespace DLMConversionUtil {
 
@@ -64,6 +66,18 @@ void MapDLM2JQF(legacy::FTMSCalibrationBlock& block,
 // polynomial, and its use flag.
 void MapQPXPolynomial2JQF(legacy::QPXCalibrationBlock& block,
                           const ICalibrationTransformatorQPX& transformer);
+
+// The VOLB calibration: the fields and VOLB coefficients of its VOLB-1 polynomial, then the TOF
+// parameters of its physical constants (MapTOFPhysicalConstants2JQF).
+void MapVOLBPolynomial2JQF(legacy::VOLBCalibrationBlock& block,
+                           const ICalibrationTransformatorVOLB& transformer);
+
+// The PSD decoration: its PSD mode must be 2 (mode 1, the classic mode, and any other are
+// std::invalid_argument); the fast polynomial's SPC and OCP coefficients, calibration mass,
+// URefFull, USegment, parent mass and argument range (truncated toward zero, saturating), then
+// the TOF parameters of the wrapped calibration as for RWAdapter<_TOF_CAL_PARAM>.
+void MapDLM2JQF(legacy::PSDCalibrationBlock& block,
+                const ICalibrationTransformatorPSD& transformer);
 
 // TOF parameters from physical constants alone: c0 = 0, c1 = 1, c2 = 0.
 void MapTOFPhysicalConstants2JQF(const ICalibrationConstantsPhysicalPtr& physical,

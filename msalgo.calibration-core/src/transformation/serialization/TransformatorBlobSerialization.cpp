@@ -5,7 +5,9 @@
 #include "qorv/calibration/ICalibrationConstantsFunctionalTemperatureCompensation.hpp"
 #include "qorv/calibration/ICalibrationTransformator.hpp"
 #include "qorv/calibration/ICalibrationTransformatorFTMS.hpp"
+#include "qorv/calibration/ICalibrationTransformatorPSD.hpp"
 #include "qorv/calibration/ICalibrationTransformatorQPX.hpp"
+#include "qorv/calibration/ICalibrationTransformatorVOLB.hpp"
 #include "qorv/calibration/IMeasurementModeInfo.hpp"
 #include "serialization/LegacyBlockWriter.hpp"
 #include "transformation/serialization/DLMConversionUtil.hpp"
@@ -83,6 +85,18 @@ void SerializeQPXPolynomialToBlob(const ICalibrationTransformatorQPX& transforma
     legacy::QPXCalibrationBlock block{};
     DLMConversionUtil::MapQPXPolynomial2JQF(block, transformator);
     legacy::appendBlock(blob, block);
+}
+
+void SerializeVOLBTransformatorToBlob(const ICalibrationTransformatorVOLB& transformator,
+                                      std::vector<unsigned char>& blob) {
+    legacy::VOLBCalibrationBlock block{};
+    DLMConversionUtil::MapVOLBPolynomial2JQF(block, transformator);
+    legacy::appendBlock(blob, block);
+}
+
+void SerializePSDTransformatorToBlob(const ICalibrationTransformatorPSD& transformator,
+                                     std::vector<unsigned char>& blob) {
+    mapAndAppend<legacy::PSDCalibrationBlock>(transformator, blob);
 }
 
 }  // namespace qorv::calibration

@@ -20,6 +20,8 @@ namespace qorv::calibration {
 
 class ICalibrationTransformatorFTMS;
 class ICalibrationTransformatorQPX;
+class ICalibrationTransformatorVOLB;
+class ICalibrationTransformatorPSD;
 
 // Travine models: the 40-byte ion-trap block.
 void SerializeTravineTransformatorToBlob(const ICalibrationTransformator& transformator,
@@ -37,5 +39,13 @@ void SerializeFTMSTransformatorToBlob(const ICalibrationTransformatorFTMS& trans
 // wrapped calibration's block.
 void SerializeQPXPolynomialToBlob(const ICalibrationTransformatorQPX& transformator,
                                   std::vector<unsigned char>& blob);
+
+// The VOLB calibration: the 104-byte VOLB block and 8 bytes per VOLB coefficient.
+void SerializeVOLBTransformatorToBlob(const ICalibrationTransformatorVOLB& transformator,
+                                      std::vector<unsigned char>& blob);
+
+// The PSD decoration: the 104-byte PSD block, then its SPC and OCP coefficients (8 bytes each).
+void SerializePSDTransformatorToBlob(const ICalibrationTransformatorPSD& transformator,
+                                     std::vector<unsigned char>& blob);
 
 }  // namespace qorv::calibration

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "qorv/cppsqlite/CppSQLite3Exception.hpp"
 #include "qorv/cppsqlite/CppSQLite3Query.hpp"
 #include "qorv/cppsqlite/CppSQLite3Statement.hpp"
 #include "qorv/cppsqlite/CppSQLite3Table.hpp"
+
+namespace qorv::cppsqlite::detail {
+class DatabaseSnapshot;
+}
 
 // A connection to one SQLite database. Not copyable; objects that use one database share it
 // through a shared pointer. Statements and queries may outlive it: closing defers until their
@@ -14,7 +19,13 @@
 class CppSQLite3DB {
   public:
     enum class OpenMode {
-        // Reads an existing database; nothing is created or written beside or inside it.
+        // Reads an existing regular file; nothing is created or written beside or inside it
+        // (a live writer's own "-wal" and "-shm" aside), and each read sees one committed state.
+        // Where SQLite can share the database as it is (a rollback journal, or a WAL with a live
+        // connection keeping its index), each read sees the latest committed state. Where it
+        // could not without writing beside it (a WAL without a live connection, a hot journal),
+        // the connection reads a private copy of the database and its WAL or journal, taken at
+        // open (and rolled back there, for a hot journal).
         ReadOnly,
         // Reads and writes, creating the file when missing (for databases the caller owns).
         ReadWriteCreate,
@@ -34,6 +45,8 @@ class CppSQLite3DB {
     // Closes the connection, if any ("Unable to close database" when SQLite refuses).
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // True when a ReadOnly connection reads a private copy taken at open.
+    bool readsSnapshot() const { return snapshot_ != nullptr; }
 
     // Runs SQL that yields no rows (such as "PRAGMA busy_timeout=15000"); returns the number of
     // rows changed by its last statement.
@@ -48,9 +61,12 @@ class CppSQLite3DB {
     CppSQLite3Table getTable(const std::string& sql);
 
   private:
+    void connect(const std::string& name, int flags);
+    void openReadOnly(const std::string& path);
     void checkDB() const;
     sqlite3_stmt* prepare(const char* sql);
 
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+    std::unique_ptr<qorv::cppsqlite::detail::DatabaseSnapshot> snapshot_;
 };

@@ -109,28 +109,39 @@ struct TestSpectrum {
 // GlobalMetadata rows; values that are decimal integers are stored as integers, others as text.
 using Metadata = std::map<std::string, std::string>;
 
+// A compression type as the GlobalMetadata value RavoCompressionType.
+inline std::string storedCompressionType(qorv::io::ravo::CompressionType type) {
+    return std::to_string(static_cast<int>(type));
+}
+
 struct FrameAcquisition {
-    Metadata globalMetadata = {{"SchemaVersionMajor", "3"},
-                               {"SchemaVersionMinor", "0"},
-                               {"RavoCompressionType", "2"},
-                               {"PeakListIndexScaleFactor", "1"},
-                               {"DigitizerNumSamples", "400000"}};
+    Metadata globalMetadata = {
+        {"SchemaVersionMajor", "3"},
+        {"SchemaVersionMinor", "0"},
+        {"RavoCompressionType", storedCompressionType(qorv::io::ravo::CompressionType::FrameZstd)},
+        {"PeakListIndexScaleFactor", "1"},
+        {"DigitizerNumSamples", "400000"}};
     std::vector<TestFrame> frames;
     CalibrationTables calibrations;
     bool writeDatabase = true;
     bool writeBinFile = true;
     void setCompressionType(qorv::io::ravo::CompressionType type) {
-        globalMetadata["RavoCompressionType"] = std::to_string(static_cast<int>(type));
+        globalMetadata["RavoCompressionType"] = storedCompressionType(type);
     }
     // True when the blocks are written per scan (type 1), else as zstd frames (type 2).
     bool perScanBlocks() const;
 };
 
 struct SpectrumAcquisition {
-    Metadata globalMetadata = {{"SchemaVersionMajor", "3"},  {"SchemaVersionMinor", "0"},
-                               {"RavoCompressionType", "3"}, {"DigitizerNumSamples", "400000"},
-                               {"HasLineSpectra", "1"},      {"HasLineSpectraPeakWidth", "1"},
-                               {"HasProfileSpectra", "1"}};
+    Metadata globalMetadata = {
+        {"SchemaVersionMajor", "3"},
+        {"SchemaVersionMinor", "0"},
+        {"RavoCompressionType",
+         storedCompressionType(qorv::io::ravo::CompressionType::SpectrumZstd)},
+        {"DigitizerNumSamples", "400000"},
+        {"HasLineSpectra", "1"},
+        {"HasLineSpectraPeakWidth", "1"},
+        {"HasProfileSpectra", "1"}};
     std::vector<TestSpectrum> spectra;
     CalibrationTables calibrations;
     bool writeDatabase = true;

@@ -2,15 +2,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <boost/filesystem/path.hpp>
 
+#include "qorv/io/calibration/CalibrationStateSelector.hpp"
 #include "qorv/io/ravo/CompressionType.hpp"
 #include "qorv/io/ravo/ISqliteReader.hpp"
 
 namespace qorv::io::ravo {
 
 class OvdReaderImpl;
+
+// The selector of a host's use-recalibrated-state flag: when set, the default one (the latest
+// calibration state complete for the acquisition, of any source).
+std::optional<qorv::io::calibration::CalibrationStateSelector> recalibrationSelector(
+    bool recalibratedStateRequested);
 
 // The part of ISqliteReader that OvdReader and OvsReader answer alike, by handing the work to the
 // OvdReaderImpl that owns the database, the block file and the block reader; with the
@@ -36,7 +43,11 @@ class AcquisitionReader : public ISqliteReader {
 
   protected:
     // Opens the acquisition and takes its compression type, which the derived reader checks.
-    AcquisitionReader(const boost::filesystem::path& folder, bool recalibratedStateRequested,
+    // With a selector, calibrations come from the state it chooses in the folder's
+    // "calibration.sqlite" when there is one (CalibrationStateError when a state asked for by key
+    // is not there); otherwise from the acquisition's own tables.
+    AcquisitionReader(const boost::filesystem::path& folder,
+                      std::optional<qorv::io::calibration::CalibrationStateSelector> selector,
                       bool isOvd);
     ~AcquisitionReader() override;
 

@@ -27,9 +27,12 @@ class ISqliteReader {
 
     // Calibrations. Without a recalibration state every answer comes from the acquisition's own
     // tables (the calibration of the frame's MzCalibration row, compensated for the frame's
-    // temperatures); `fromReference` matters only with a recalibration state: true asks for its
-    // reference calibration of the frame's polarity rather than the frame's own calibration.
-    // The m/z calibration of a frame or spectrum is empty when its MzCalibration row is missing.
+    // temperatures); the m/z calibration of a frame or spectrum is then empty when its
+    // MzCalibration row is missing. `fromReference` matters only with a recalibration state: a
+    // state with per-frame calibrators gives the frame's own calibration, which with true
+    // carries the frame's temperatures (a time-of-flight one; the masses stay); a state without
+    // them gives its reference calibration of the frame's polarity compensated for the frame's
+    // temperatures either way.
     virtual qorv::calibration::ICalibrationTransformatorPtr getMzTrafo(
         std::int64_t frame, bool fromReference) const = 0;
     // The calibration of the acquisition's own tables, also with a recalibration state.

@@ -29,8 +29,11 @@ class ScanRangeLayout;
 class OvdReader final : public AcquisitionReader {
   public:
     // `recalibratedStateRequested`: the host asked for the recalibration state of the folder's
-    // "calibration.sqlite".
+    // "calibration.sqlite" (the state recalibrationSelector chooses).
     OvdReader(const boost::filesystem::path& folder, bool recalibratedStateRequested);
+    // Calibrations from the state `selector` chooses (see AcquisitionReader).
+    OvdReader(const boost::filesystem::path& folder,
+              std::optional<qorv::io::calibration::CalibrationStateSelector> selector);
     ~OvdReader() override;
 
     // Decodes scans [scanBegin, scanEnd) of `frame` (scanBegin < scanEnd) with `normalization`

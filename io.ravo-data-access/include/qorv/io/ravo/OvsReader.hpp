@@ -14,7 +14,10 @@ namespace qorv::io::ravo {
 // time.
 class OvsReader final : public AcquisitionReader {
   public:
+    // As OvdReader's constructors.
     OvsReader(const boost::filesystem::path& folder, bool recalibratedStateRequested);
+    OvsReader(const boost::filesystem::path& folder,
+              std::optional<qorv::io::calibration::CalibrationStateSelector> selector);
     ~OvsReader() override;
 
     // The spectrum's line peaks: positions as fractional indices, intensities (and widths).

@@ -22,6 +22,22 @@ class TransformFunctor {
     typename T::Formulas formulas_;
 };
 
+// A one-element conversion that calls a const member of the calibration itself: for the
+// calibrations whose one-value conversion is more than a few formulas (VOLB, PSD).
+template <class T, class In, class Out, Out (T::*Conversion)(In) const>
+class MemberTransformFunctor {
+  public:
+    using argument_type = In;
+    using result_type = Out;
+
+    explicit MemberTransformFunctor(const T* transformator) : transformator_(transformator) {}
+
+    Out operator()(In value) const { return (transformator_->*Conversion)(value); }
+
+  private:
+    const T* transformator_;
+};
+
 // The functors of the template's vector forms; T::Formulas provides the named conversions.
 template <class T>
 using MassRawTransformFunctor = TransformFunctor<T, double, double, &T::Formulas::massToRaw>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "qorv/calibration/Fwd.hpp"
 #include "qorv/calibration/ICalibrationTransformatorFactory.hpp"
 
@@ -37,9 +39,19 @@ class CalibrationTransformatorFactory final : public virtual ICalibrationTransfo
     ICalibrationTransformatorPtr createTransformatorTof2(
         ICalibrationConstantsFunctionalPtr functional,
         ICalibrationConstantsPhysicalPtr physical) const override;
+    ICalibrationTransformatorPtr createTransformatorPsd(
+        double timeDelay, double timeBase, double c0, double c1, double c2, double uRefFull,
+        double uSegment, double parentMass, double calibrationMass, int minArgument,
+        int maxArgument, const std::vector<double>& spcCoefficients,
+        const std::vector<double>& ocpCoefficients) const override;
+    ICalibrationTransformatorPtr createTransformatorVolb(
+        double timeDelay, double timeBase, double c0, double c1, double c2, double parentMass,
+        double volbTime, std::vector<double> volbCoefficients, double calibrationParentMass,
+        double minCalibTime, double maxCalibTime, int minIndex, int maxIndex) const override;
 
-    // A QPX decorator over a clone of base when the polynomial is a QPX polynomial; other kinds
-    // raise std::invalid_argument "...: type unknown".
+    // A QPX decorator over a clone of base when the polynomial is a QPX polynomial, a PSD
+    // decorator sharing base and polynomial when it is a PSD polynomial; other kinds raise
+    // std::invalid_argument "...: type unknown".
     ICalibrationTransformatorPtr createDecoratedTransformator(
         ICalibrationTransformatorPtr base, ICalibrationPolynomialPtr polynomial) const;
     // Linear Travine model when c1 * 1e-9 >= |c2|, else quadratic.

@@ -8,22 +8,14 @@
 #include <boost/pointer_cast.hpp>
 
 #include "qorv/calibration/Transformation/ForwardingDecorator.hpp"
+#include "qorv/calibration/Transformation/IntegerIndex.hpp"
 
 namespace qorv::calibration::Transformation::detail {
 
 // An index bound as an int: truncated toward zero, saturating at the 32-bit limits; a NaN bound
 // gives `forNaN`, so that it bounds nothing, as a NaN bound does for fractional indices.
 constexpr std::int32_t truncateIndexBound(double bound, std::int32_t forNaN) noexcept {
-    if (bound != bound) {
-        return forNaN;
-    }
-    if (bound >= 2147483648.0) {  // 2^31
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (bound <= -2147483649.0) {  // -2^31 - 1
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(bound);
+    return bound != bound ? forNaN : truncateToInt32(bound);
 }
 
 // What the raw and the index bounds checker share: the two bounds, the clamp, equality and the
