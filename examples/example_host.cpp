@@ -1,6 +1,7 @@
 // A host of libravodata.so: loads the library at run time, opens a frame acquisition and a
-// spectrum acquisition, reads one frame's scans and one spectrum, converts their positions to
-// m/z and the frame's scans to 1/K0, and prints a short summary.
+// spectrum acquisition, reads one frame's scans, the centroided MS/MS spectrum of one precursor
+// and one spectrum, converts their positions to m/z and the frame's scans to 1/K0, and prints a
+// short summary.
 //   example_host <path to libravodata.so> <frame acquisition folder> <spectrum folder>
 #include <dlfcn.h>
 
@@ -36,6 +37,21 @@ std::string lastError(uint32_t (*get)(char*, uint32_t)) {
     return text;
 }
 
+// A centroided spectrum as the library delivers it.
+struct Centroids {
+    int64_t id = 0;
+    std::vector<double> mz;
+    std::vector<float> intensities;
+};
+
+void collectCentroids(int64_t id, uint32_t count, const double* mz, const float* intensities,
+                      void* userData) {
+    auto* centroids = static_cast<Centroids*>(userData);
+    centroids->id = id;
+    centroids->mz.assign(mz, mz + count);
+    centroids->intensities.assign(intensities, intensities + count);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +69,7 @@ int main(int argc, char** argv) {
     const auto ravo_close = LOOKUP(ravo_close);
     const auto ravo_read_scans_v2 = LOOKUP(ravo_read_scans_v2);
     const auto ravo_get_last_error_string = LOOKUP(ravo_get_last_error_string);
+    const auto ravo_read_korix_msms_v2 = LOOKUP(ravo_read_korix_msms_v2);
     const auto ovs_open = LOOKUP(ovs_open);
     const auto ovs_close = LOOKUP(ovs_close);
     const auto ovs_read_line_spectrum = LOOKUP(ovs_read_line_spectrum);
@@ -151,6 +168,28 @@ int main(int argc, char** argv) {
     if (ravo_read_scans_v2(frames, 999, 0, 1, nullptr, 0) == 0) {
         std::printf("  frame 999: %s\n", lastError(ravo_get_last_error_string).c_str());
     }
+    // The MS/MS spectrum of precursor 3, summed over the frames it was fragmented in.
+    const int64_t precursor = 3;
+    Centroids centroids;
+    if (ravo_read_korix_msms_v2(frames, &precursor, 1, collectCentroids, &centroids) == 0) {
+        std::fprintf(stderr, "ravo_read_korix_msms_v2 failed: %s\n",
+                     lastError(ravo_get_last_error_string).c_str());
+        return 1;
+    }
+    std::vector<std::size_t> order(centroids.mz.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return centroids.intensities[a] > centroids.intensities[b];
+    });
+    std::printf("  precursor %lld: centroided MS/MS spectrum with %zu peaks; most intense m/z",
+                static_cast<long long>(centroids.id), centroids.mz.size());
+    for (std::size_t i = 0; i < std::min<std::size_t>(order.size(), 5); ++i) {
+        std::printf("%s %.4f (%.0f)", i == 0 ? ":" : ",", centroids.mz[order[i]],
+                    centroids.intensities[order[i]]);
+    }
+    std::printf("\n");
     ravo_close(frames);
 
     const uint64_t spectra = ovs_open(argv[3], 0);

@@ -1,7 +1,10 @@
 // Writes a sample frame acquisition (zstd frames) and a sample spectrum acquisition with
 // deterministic pseudo-random peaks and real calibrations (a time-of-flight m/z calibration with
 // temperature factors, each frame at its own temperatures, and a linear voltage ramp for the
-// mobility): make_sample <folder> creates <folder>/frames and <folder>/spectra.
+// mobility): make_sample <folder> creates <folder>/frames and <folder>/spectra. The frame
+// acquisition is a korix one: frame 1 selects precursors 1 to 6, which are fragmented in frames
+// 2 to 5 over their own scan ranges.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -9,6 +12,32 @@
 
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/RandomFrames.hpp"
+
+namespace {
+
+constexpr std::int64_t kParentFrame = 1;
+constexpr std::int64_t kNumPrecursors = 6;
+constexpr std::uint32_t kScansPerPrecursor = 40;
+
+// Fragment peaks of a precursor: five indices of its own with a peak shape across three
+// indices, on top of the frame's random peaks in each scan of its range.
+void addFragments(qorv::test::TestFrame& frame, std::int64_t precursor, std::uint32_t scanBegin) {
+    for (std::uint32_t s = scanBegin; s < scanBegin + kScansPerPrecursor; ++s) {
+        qorv::test::ScanPeaks& scan = frame.scans[s];
+        for (std::uint32_t f = 0; f < 5; ++f) {
+            const std::uint32_t centre =
+                60000 + 45000 * f + 1700 * static_cast<std::uint32_t>(precursor);
+            const std::uint32_t height = 40 * (6 - f);
+            scan.push_back({centre - 1, height / 2});
+            scan.push_back({centre, height});
+            scan.push_back({centre + 1, height / 2});
+        }
+        std::sort(scan.begin(), scan.end(),
+                  [](const auto& a, const auto& b) { return a.index < b.index; });
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -41,6 +70,14 @@ int main(int argc, char** argv) {
             frame.calibration.t1 = 25.5 + 0.2 * static_cast<double>(id);
             frame.calibration.t2 = 30.0 + 0.05 * static_cast<double>(id);
             frames.frames.push_back(frame);
+        }
+        for (std::int64_t p = 1; p <= kNumPrecursors; ++p) {
+            const auto scanBegin = static_cast<std::uint32_t>(50 * p);
+            frames.precursors.push_back({p, kParentFrame, scanBegin + 20.0});
+            for (std::int64_t f = 2; f <= 5; ++f) {
+                addFragments(frames.frames[static_cast<std::size_t>(f - 1)], p, scanBegin);
+                frames.msmsWindows.push_back({p, f, scanBegin, scanBegin + kScansPerPrecursor});
+            }
         }
         qorv::test::writeFrameAcquisition(folder / "frames", frames);
 

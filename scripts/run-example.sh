@@ -13,7 +13,7 @@ cmake --build "$build" -j "${QORV_JOBS:-$(nproc)}" \
 
 sample="$root/sample-data"
 # Written again when it comes from an older writer (the version names what the sample holds).
-sample_version=2
+sample_version=3
 if [ "$(cat "$sample/VERSION" 2>/dev/null)" != "$sample_version" ] ||
    [ ! -f "$sample/frames/analysis.ovd" ] || [ ! -f "$sample/spectra/analysis.ovs" ]; then
   rm -rf "$sample/frames" "$sample/spectra"

@@ -22,7 +22,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   -DQORV_SANITIZE=address,undefined
 
 # ThreadSanitizer: only these components' test programs are built and run (keeps it cheap).
-tsan_components=(math-base math-functions io.calibration-access)
+tsan_components=(math-base math-functions io.calibration-access io.ravo-reader-algorithms)
 tsan_targets=()
 for c in "${tsan_components[@]}"; do tsan_targets+=("qorv_${c}_tests"); done
 tsan_labels=$(IFS='|'; echo "^(${tsan_components[*]})\$")

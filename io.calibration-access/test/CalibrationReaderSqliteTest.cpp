@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -17,7 +17,9 @@
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
 #include "qorv/io/calibration/CorruptDataError.hpp"
 #include "qorv/test/CalibrationDatabaseWriter.hpp"
+#include "qorv/test/ErrorKinds.hpp"
 #include "qorv/test/ErrorText.hpp"
+#include "qorv/test/FolderContents.hpp"
 #include "qorv/test/LogCapture.hpp"
 #include "qorv/test/TempFolder.hpp"
 
@@ -31,8 +33,10 @@ using qorv::io::calibration::CorruptDataError;
 using qorv::test::CalibrationDatabase;
 using qorv::test::CalibrationRow;
 using qorv::test::errorText;
+using qorv::test::plainErrorText;
 using qorv::test::ReferenceCalibrationRow;
 using qorv::test::TestCalibrationState;
+using qorv::test::tracedErrorText;
 using testing::Contains;
 using testing::HasSubstr;
 
@@ -120,29 +124,19 @@ TestCalibrationState frameState() {
     return state;
 }
 
-std::map<std::string, std::vector<char>> folderBytes(const fs::path& folder) {
-    std::map<std::string, std::vector<char>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::ifstream in(entry.path().string(), std::ios::binary);
-        files[entry.path().string()] = {std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-    }
-    return files;
-}
-
 // Writes the database, opens the reader over it; the folder must be unchanged at the end.
 class CalibrationReaderSqliteTest : public testing::Test {
   protected:
     void TearDown() override {
         reader_.reset();
         if (!written_.empty()) {
-            EXPECT_EQ(folderBytes(folder_.path()), written_);
+            EXPECT_EQ(qorv::test::folderContents(folder_.path()), written_);
         }
     }
 
     void write(const CalibrationDatabase& database) {
         qorv::test::writeCalibrationDatabase(folder_.path(), database);
-        written_ = folderBytes(folder_.path());
+        written_ = qorv::test::folderContents(folder_.path());
     }
     void write(std::vector<TestCalibrationState> states) {
         CalibrationDatabase database;
@@ -164,11 +158,11 @@ class CalibrationReaderSqliteTest : public testing::Test {
                 CppSQLite3DB::OpenMode::ReadWriteCreate);
         db.execUpdate(sql);
         db.close();
-        written_ = folderBytes(folder_.path());
+        written_ = qorv::test::folderContents(folder_.path());
     }
 
     qorv::test::TempFolder folder_;
-    std::map<std::string, std::vector<char>> written_;
+    std::map<std::string, std::string> written_;
     std::unique_ptr<CalibrationReaderSqlite> reader_;
 };
 
@@ -178,6 +172,9 @@ struct RefusalCase {
     std::string error;
     // The line the reader logs for it, if any.
     std::string logged;
+    // Located with a stack trace (errors of the queries, the selector, the table readers and the
+    // schema version), else plain.
+    bool traced;
 };
 
 class RefusalTest : public CalibrationReaderSqliteTest,
@@ -196,7 +193,8 @@ TEST_P(RefusalTest, CreateGivesNoReaderAndTheConstructorSaysWhy) {
         EXPECT_THAT(capture.lines(),
                     Contains(HasSubstr("io.calibration.CalibrationReaderSqliteImpl: " + c.logged)));
     }
-    EXPECT_EQ(errorText([&] { CalibrationReaderSqlite(folder_.path(), selector); }), c.error);
+    const auto construct = [&] { CalibrationReaderSqlite(folder_.path(), selector); };
+    EXPECT_EQ(c.traced ? tracedErrorText(construct) : plainErrorText(construct), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,33 +202,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusalCase{"WrongSchemaType",
                     [](CalibrationDatabase& db) { db.globalMetadata["SchemaType"] = "OTHER"; },
-                    "Schema type 'OTHER' not supported", "Schema type 'OTHER' not supported"},
+                    "Schema type 'OTHER' not supported", "Schema type 'OTHER' not supported",
+                    false},
         RefusalCase{"MissingSchemaType",
                     [](CalibrationDatabase& db) { db.globalMetadata.erase("SchemaType"); },
                     "Query result unexpectedly empty: SELECT Value FROM GlobalMetadata WHERE "
                     "Key='SchemaType'",
-                    ""},
+                    "", true},
         RefusalCase{"SchemaMajorTwo",
                     [](CalibrationDatabase& db) {
                         db.globalMetadata["SchemaVersionMajor"] = "2";
                         db.globalMetadata["SchemaVersionMinor"] = "5";
                     },
-                    "calibration schema version 2.5 not supported.", ""},
+                    "calibration schema version 2.5 not supported.", "", true},
         RefusalCase{"NoState", [](CalibrationDatabase& db) { db.states.clear(); },
                     "No matching calibration state found, reason Found no latest calibration "
                     "state",
                     "No matching calibration state found, reason Found no latest calibration "
-                    "state"},
+                    "state",
+                    false},
         RefusalCase{"NoRavoCalibrationTable",
                     [](CalibrationDatabase& db) { db.omittedTables.insert("RavoCalibration"); },
-                    "Too few columns in table RavoCalibration", ""},
+                    "Too few columns in table RavoCalibration", "", true},
         RefusalCase{"NoCoefficientColumns",
                     [](CalibrationDatabase& db) {
                         db.coefficientColumns = 0;
                         db.states.front().referenceCalibrations.clear();
                         db.states.front().mobilityCalibrations.clear();
                     },
-                    "Too few columns in table RefMzCalibration", ""}),
+                    "Too few columns in table RefMzCalibration", "", true}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
 
 TEST_F(CalibrationReaderSqliteTest, FoldersWithoutDatabaseAreRefused) {
@@ -241,19 +241,33 @@ TEST_F(CalibrationReaderSqliteTest, FoldersWithoutDatabaseAreRefused) {
     EXPECT_THAT(capture.lines(), Contains(HasSubstr("[INFO ] io.calibration."
                                                     "CalibrationReaderSqliteImpl: " +
                                                     file.string() + " doesn't exist")));
-    EXPECT_EQ(errorText([&] { CalibrationReaderSqlite(folder_.path(), selector); }),
+    EXPECT_EQ(plainErrorText([&] { CalibrationReaderSqlite(folder_.path(), selector); }),
               file.string() + " doesn't exist");
-    EXPECT_EQ(errorText([&] { CalibrationReaderSqlite(folder_.path() / "missing", selector); }),
-              "Specified analysis directory does not exist");
+    EXPECT_EQ(
+        plainErrorText([&] { CalibrationReaderSqlite(folder_.path() / "missing", selector); }),
+        "Specified analysis directory does not exist");
+    // A folder in the database's place is no database.
+    fs::create_directory(file);
+    EXPECT_EQ(CalibrationReaderSqlite::create(folder_.path(), selector), nullptr);
+    fs::remove(file);
     std::ofstream(file.string()) << "not a folder";
-    EXPECT_EQ(errorText([&] { CalibrationReaderSqlite(file, selector); }),
+    EXPECT_EQ(plainErrorText([&] { CalibrationReaderSqlite(file, selector); }),
               "Specified path is not a directory");
     EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
 }
 
 TEST_F(CalibrationReaderSqliteTest, ChosenStateAndItsFlag) {
     write({frameState(), referenceState()});
-    EXPECT_EQ(open().getUUID(), "frame-state");
+    {
+        qorv::test::LogCapture capture;
+        EXPECT_EQ(open().getUUID(), "frame-state");
+        std::ostringstream quoted;
+        quoted << folder_.path();
+        EXPECT_THAT(capture.lines(),
+                    Contains(HasSubstr("[DEBUG] io.calibration.CalibrationReaderSqliteImpl: Using "
+                                       "calibration state frame-state for analysis " +
+                                       quoted.str())));
+    }
     EXPECT_TRUE(open().hasFrameCalibrators());
     const CalibrationStateSelector byKey(std::string("reference-state"), true, std::nullopt, false);
     EXPECT_EQ(open(byKey).getUUID(), "reference-state");
@@ -277,8 +291,8 @@ TEST_F(CalibrationReaderSqliteTest, FramesGetTheirOwnCalibrations) {
         EXPECT_EQ(info.mode, 3);
         EXPECT_FALSE(recorded->GetMeasurementModeInfo());
     }
-    EXPECT_EQ(errorText([&] { reader.getMzTrafo(7); }), "No m/z trafo for id [7] available");
-    EXPECT_EQ(errorText([&] { reader.getMzTrafoWithTemperatures(-7, false, 0, 0, true); }),
+    EXPECT_EQ(tracedErrorText([&] { reader.getMzTrafo(7); }), "No m/z trafo for id [7] available");
+    EXPECT_EQ(tracedErrorText([&] { reader.getMzTrafoWithTemperatures(-7, false, 0, 0, true); }),
               "No m/z trafo for id [-7] available");
 }
 
@@ -289,8 +303,8 @@ TEST_F(CalibrationReaderSqliteTest, FrameCalibrationFailures) {
     state.frameMappings.emplace_back(5, 25);
     write({state});
     const auto& reader = open();
-    EXPECT_EQ(errorText([&] { reader.getMzTrafo(4); }), "No m/z trafo for id [4] available");
-    EXPECT_EQ(errorText<CorruptDataError>([&] { reader.getMzTrafo(5); }),
+    EXPECT_EQ(tracedErrorText([&] { reader.getMzTrafo(4); }), "No m/z trafo for id [4] available");
+    EXPECT_EQ(tracedErrorText<CorruptDataError>([&] { reader.getMzTrafo(5); }),
               "Unknown m / z calibration model 7");
     // The failures leave the reader as it was.
     expectTofMasses(reader.getMzTrafo(2), 150002.0);
@@ -309,25 +323,26 @@ TEST_F(CalibrationReaderSqliteTest, TimeOfFlightRowsNeedDigitizerConstants) {
     EXPECT_THAT(capture.lines(),
                 Contains(HasSubstr("[INFO ] io.calibration.CalibrationReaderSqliteImpl: No "
                                    "digitizer constants in calibration state frame-state")));
-    EXPECT_EQ(errorText([&] { reader.getMzTrafo(1); }),
+    EXPECT_EQ(tracedErrorText([&] { reader.getMzTrafo(1); }),
               "Missing digitizer constants, unable to load tof m/z transformators");
-    EXPECT_EQ(errorText([&] { reader.getMzTrafo(2); }),
+    EXPECT_EQ(tracedErrorText([&] { reader.getMzTrafo(2); }),
               "Missing digitizer constants, unable to load tof qpx m/z transformators");
     for (std::int64_t frame : {3, 4, 5}) {
         const auto transformator = reader.getMzTrafoWithTemperatures(frame, false, 1, 2, true);
         ASSERT_TRUE(transformator);
         EXPECT_TRUE(cal::getTemperatureCompensationInfo(*transformator).temperatures.empty());
     }
-    EXPECT_EQ(errorText([&] { reader.getMzTrafoWithTemperatures(1, false, 30.0, 40.0, true); }),
-              "Missing digitizer constants, unable to load tof m/z transformators");
-    EXPECT_EQ(errorText([&] { reader.getRefMzTrafo(false); }),
+    EXPECT_EQ(
+        tracedErrorText([&] { reader.getMzTrafoWithTemperatures(1, false, 30.0, 40.0, true); }),
+        "Missing digitizer constants, unable to load tof m/z transformators");
+    EXPECT_EQ(tracedErrorText([&] { reader.getRefMzTrafo(false); }),
               "Missing digitizer constants, unable to load tof m/z transformators");
 }
 
 TEST_F(CalibrationReaderSqliteTest, ReferenceCalibrationsPerPolarity) {
     write({referenceState()});
     const auto& reader = open();
-    EXPECT_EQ(errorText([&] { reader.getMzTrafo(1); }), "No frame m/z trafos available");
+    EXPECT_EQ(tracedErrorText([&] { reader.getMzTrafo(1); }), "No frame m/z trafos available");
     for (bool negative : {false, true}) {
         const auto reference = reader.getRefMzTrafo(negative);
         expectTofMasses(reference, negative ? 158000.0 : 157000.0);
@@ -415,11 +430,11 @@ TEST_F(CalibrationReaderSqliteTest, MissingReferenceStaysMissing) {
     write({state});
     const auto& reader = open();
     const std::string missing = "no reference calibration available for positive polarity";
-    EXPECT_EQ(errorText([&] { reader.getRefMzTrafo(false); }), missing);
-    EXPECT_EQ(errorText([&] { reader.getMzTrafoWithTemperatures(1, false, 25, 25, false); }),
+    EXPECT_EQ(tracedErrorText([&] { reader.getRefMzTrafo(false); }), missing);
+    EXPECT_EQ(tracedErrorText([&] { reader.getMzTrafoWithTemperatures(1, false, 25, 25, false); }),
               missing);
     change("UPDATE CalibrationState SET PositiveReferenceCalibratorId = 11");
-    EXPECT_EQ(errorText([&] { reader.getRefMzTrafo(false); }), missing);
+    EXPECT_EQ(tracedErrorText([&] { reader.getRefMzTrafo(false); }), missing);
     expectTofMasses(reader.getRefMzTrafo(true), 158000.0);
 }
 
@@ -434,20 +449,22 @@ TEST_F(CalibrationReaderSqliteTest, ReferenceFailuresAreRetried) {
     write({state});
     const auto& reader = open();
     for (int call = 0; call < 3; ++call) {
-        EXPECT_EQ(errorText([&] { reader.getRefMzTrafo(false); }),
+        EXPECT_EQ(tracedErrorText([&] { reader.getRefMzTrafo(false); }),
                   "FTMS04 as reference trafo is not supported.");
-        EXPECT_EQ(errorText([&] { reader.getMzTrafoWithTemperatures(1, true, 25, 25, false); }),
-                  "FTMS1356 as reference trafo is not supported.");
+        EXPECT_EQ(
+            tracedErrorText([&] { reader.getMzTrafoWithTemperatures(1, true, 25, 25, false); }),
+            "FTMS1356 as reference trafo is not supported.");
     }
     change(
         "UPDATE RefMzCalibration SET ModelType = 1, C0 = 313.5, C1 = 157000.0, C2 = 0, "
         "C3 = 0, C4 = 0 WHERE Id = 10");
     expectTofMasses(reader.getRefMzTrafo(false), 157000.0);
     change("UPDATE RefMzCalibration SET ModelType = 7 WHERE Id = 11");
-    EXPECT_EQ(errorText<CorruptDataError>([&] { reader.getRefMzTrafo(true); }),
+    EXPECT_EQ(tracedErrorText<CorruptDataError>([&] { reader.getRefMzTrafo(true); }),
               "Unknown m / z calibration model 7");
     change("DELETE FROM RefMzCalibration WHERE Id = 11");
-    EXPECT_EQ(errorText([&] { reader.getRefMzTrafo(true); }), "No m/z trafo for id [11] available");
+    EXPECT_EQ(tracedErrorText([&] { reader.getRefMzTrafo(true); }),
+              "No m/z trafo for id [11] available");
 }
 
 TEST_F(CalibrationReaderSqliteTest, FtmsReferenceFailsOnEveryCallFromEightThreads) {
@@ -461,7 +478,7 @@ TEST_F(CalibrationReaderSqliteTest, FtmsReferenceFailsOnEveryCallFromEightThread
     for (auto& own : texts) {
         threads.emplace_back([&reader, &own] {
             for (int call = 0; call < 25; ++call) {
-                own.push_back(errorText([&] {
+                own.push_back(tracedErrorText([&] {
                     reader.getMzTrafoWithTemperatures(call, false, 20.0 + call, 25.0, true);
                 }));
             }
@@ -517,13 +534,14 @@ TEST_F(CalibrationReaderSqliteTest, MobilityPerFrame) {
     EXPECT_NEAR(first->voltageToOneOverK0(150.0), 1.5, 1e-12);
     EXPECT_NEAR(second->voltageToOneOverK0(150.0), 1.25, 1e-12);
     qorv::test::LogCapture capture;
-    EXPECT_EQ(errorText([&] { reader.getMobTrafo(7); }),
+    EXPECT_EQ(tracedErrorText([&] { reader.getMobTrafo(7); }),
               "Missing RavoCalibrator mapping for Frame [7]");
     EXPECT_THAT(capture.lines(),
                 Contains(HasSubstr("[ERROR] io.calibration.CalibrationReaderSqliteImpl: Missing "
                                    "RavoCalibrator mapping for Frame [7]")));
-    EXPECT_EQ(errorText([&] { reader.getMobTrafo(3); }), "No mobility trafo for id [99] available");
-    EXPECT_EQ(errorText<CorruptDataError>([&] { reader.getMobTrafo(4); }),
+    EXPECT_EQ(tracedErrorText([&] { reader.getMobTrafo(3); }),
+              "No mobility trafo for id [99] available");
+    EXPECT_EQ(tracedErrorText<CorruptDataError>([&] { reader.getMobTrafo(4); }),
               "Unknown RAVO calibration model 1");
 }
 
@@ -555,8 +573,9 @@ TEST_F(CalibrationReaderSqliteTest, CalibrationInfoDatabaseErrorsAreCorruptData)
     database.omittedTables.insert("CalibrationInfo");
     write(database);
     const auto& reader = open();
-    EXPECT_THAT(errorText<CorruptDataError>([&] { reader.getCalibrationInfoString(true, "Name"); }),
-                HasSubstr("SQLite error retrieving calibration info Name / -: "));
+    EXPECT_THAT(
+        tracedErrorText<CorruptDataError>([&] { reader.getCalibrationInfoString(true, "Name"); }),
+        HasSubstr("SQLite error retrieving calibration info Name / -: "));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "qorv/io/calibration/CalibrationStateSelector.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "qorv/cppsqlite/CppSQLite3DB.hpp"
 #include "qorv/test/CalibrationDatabaseWriter.hpp"
 #include "qorv/test/ErrorText.hpp"
+#include "qorv/test/FolderContents.hpp"
 #include "qorv/test/TempFolder.hpp"
 
 namespace {
@@ -59,11 +58,6 @@ TestCalibrationState referenceState(std::int64_t id, bool positive, bool negativ
     return state;
 }
 
-std::vector<char> fileBytes(const boost::filesystem::path& file) {
-    std::ifstream in(file.string(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Writes the states, runs the selector over the read-only database and gives the chosen key or
 // the error's text; the database file must come out byte-identical.
 std::string select(const std::vector<TestCalibrationState>& states,
@@ -74,7 +68,7 @@ std::string select(const std::vector<TestCalibrationState>& states,
     database.states = states;
     qorv::test::writeCalibrationDatabase(folder.path(), database);
     const auto file = qorv::test::calibrationDatabasePath(folder.path());
-    const auto before = fileBytes(file);
+    const auto before = qorv::test::folderContents(folder.path());
     if (info) {
         selector.setAnalysisInfo(info->frames, info->positive, info->negative,
                                  info->frameAcquisition);
@@ -87,7 +81,7 @@ std::string select(const std::vector<TestCalibrationState>& states,
         const std::string error = qorv::test::errorText([&] { key = selector.getUUID(db); });
         result = error == qorv::test::kNoError ? key : error;
     }
-    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(qorv::test::folderContents(folder.path()), before);
     return result;
 }
 

@@ -1,9 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,7 +18,9 @@
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/CalibrationDatabaseWriter.hpp"
 #include "qorv/test/ErrorKinds.hpp"
+#include "qorv/test/FolderContents.hpp"
 #include "qorv/test/LogCapture.hpp"
+#include "qorv/test/RecalibrationFixtures.hpp"
 #include "qorv/test/TempFolder.hpp"
 
 namespace {
@@ -30,117 +30,28 @@ using qorv::io::calibration::CalibrationStateSelector;
 using qorv::io::ravo::CalibrationStateError;
 using qorv::io::ravo::OvdReader;
 using qorv::io::ravo::OvsReader;
-using qorv::test::CalibrationDatabase;
 using qorv::test::TestCalibrationState;
 using qorv::test::tracedErrorText;
 using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
 
-constexpr double kTimebase = 0.2;
-constexpr double kDelay = 24864.0;
-constexpr double kC0 = 313.5;
-constexpr double kAcquisitionC1 = 157000.0;  // the acquisition writer's MzCalibration row
-constexpr double kReferenceC1 = 161000.0;
-constexpr double kReferenceDC1 = 1.5;
-constexpr double kReferenceDC2 = -0.5;
-constexpr double kStateMobilityC1 = 120.0;
+namespace rc = qorv::test::recalibration;
+using rc::state;
+using rc::writeAcquisition;
+using rc::writeStates;
+
 const std::vector<double> kIndices = {0.0, 1234.5, 98765.0};
 
-struct FrameTemperatures {
-    double t1;
-    double t2;
-};
-// Frames (or spectra) 1 and 2, positive, at temperatures other than the calibrations'.
-const std::map<std::int64_t, FrameTemperatures> kFrames = {{1, {31.0, 20.0}}, {2, {18.0, 36.0}}};
-
-// The mass of a TOF1 row (C2 = 0) at a fractional index, scaled by k.
-double tofMass(double index, double c1, double k = 1.0) {
-    const double flight = index * kTimebase + kDelay - kC0;
-    return flight * flight * c1 / 1e12 * k;
-}
-
-// Which calibration a request must be answered by.
-enum class Answer { Acquisition, FrameOwn, CompensatedReference };
+using rc::Answer;
 
 void expectAnswer(const qorv::calibration::ICalibrationTransformatorPtr& transformator,
                   Answer answer, std::int64_t frame) {
     ASSERT_TRUE(transformator);
-    const FrameTemperatures t = kFrames.at(frame);
-    double c1 = kAcquisitionC1;
-    double k = 1.0;
-    if (answer == Answer::FrameOwn) {
-        c1 = 150000.0 + double(frame);
-    } else if (answer == Answer::CompensatedReference) {
-        c1 = kReferenceC1;
-        k = 1.0 + ((25.0 - t.t1) * kReferenceDC1 + (27.0 - t.t2) * kReferenceDC2) / 1e6;
-    }
     for (double index : kIndices) {
-        const double expected = tofMass(index, c1, k);
+        const double expected = rc::expectedMass(answer, frame, index);
         EXPECT_NEAR(transformator->DIndexToMass(index), expected, expected * 1e-12)
             << "frame " << frame << ", index " << index;
-    }
-}
-
-// Reference calibrator 10 of the positive polarity and mobility for frames 1 and 2.
-TestCalibrationState state(std::int64_t id, const std::string& key, bool frameCalibrators) {
-    TestCalibrationState s;
-    s.id = id;
-    s.key = key;
-    s.hasFrameCalibrators = frameCalibrators;
-    s.positiveReferenceId = 10;
-    qorv::test::ReferenceCalibrationRow reference;
-    reference.id = 10;
-    reference.t1 = 25.0;
-    reference.t2 = 27.0;
-    reference.dC1 = kReferenceDC1;
-    reference.dC2 = kReferenceDC2;
-    reference.coefficients = qorv::test::tofCoefficients(kC0, kReferenceC1);
-    s.referenceCalibrations = {reference};
-    s.mobilityCalibrations = {{1, 2, qorv::test::mobilityCoefficients(kStateMobilityC1)}};
-    s.mapMobility(2, 1);
-    if (frameCalibrators) {
-        for (const auto& [frame, temperatures] : kFrames) {
-            s.frameCalibrations.push_back(
-                {20 + frame, 1, qorv::test::tofCoefficients(kC0, 150000.0 + double(frame))});
-            s.frameMappings.emplace_back(frame, 20 + frame);
-        }
-    }
-    return s;
-}
-
-std::map<std::string, std::vector<char>> folderBytes(const fs::path& folder) {
-    std::map<std::string, std::vector<char>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::ifstream in(entry.path().string(), std::ios::binary);
-        files[entry.path().string()] = {std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-    }
-    return files;
-}
-
-void writeAcquisition(const fs::path& folder, bool frames) {
-    if (frames) {
-        qorv::test::FrameAcquisition acq;
-        for (const auto& [id, t] : kFrames) {
-            qorv::test::TestFrame frame;
-            frame.id = id;
-            frame.scans = {{}};
-            frame.calibration.t1 = t.t1;
-            frame.calibration.t2 = t.t2;
-            acq.frames.push_back(frame);
-        }
-        qorv::test::writeFrameAcquisition(folder, acq);
-    } else {
-        qorv::test::SpectrumAcquisition acq;
-        for (const auto& [id, t] : kFrames) {
-            qorv::test::TestSpectrum spectrum;
-            spectrum.id = id;
-            spectrum.calibration.t1 = t.t1;
-            spectrum.calibration.t2 = t.t2;
-            acq.spectra.push_back(spectrum);
-        }
-        qorv::test::writeSpectrumAcquisition(folder, acq);
     }
 }
 
@@ -165,16 +76,6 @@ struct RoutingCase {
     std::string stateKey;
 };
 
-void writeStates(const fs::path& folder, std::vector<TestCalibrationState> states,
-                 const std::function<void(CalibrationDatabase&)>& change = {}) {
-    CalibrationDatabase database;
-    database.states = std::move(states);
-    if (change) {
-        change(database);
-    }
-    qorv::test::writeCalibrationDatabase(folder, database);
-}
-
 const CalibrationStateSelector kDefault;
 
 const std::vector<RoutingCase> kRoutingCases = {
@@ -198,16 +99,12 @@ const std::vector<RoutingCase> kRoutingCases = {
      Answer::CompensatedReference, Answer::CompensatedReference, "reference-state"},
     {"WrongSchemaType",
      [](const fs::path& f) {
-         writeStates(f, {state(1, "frame-state", true)}, [](CalibrationDatabase& db) {
-             db.globalMetadata["SchemaType"] = "CALIBRATION_SQLITE2";
-         });
+         writeStates(f, {state(1, "frame-state", true)}, {{"SchemaType", "CALIBRATION_SQLITE2"}});
      },
      kDefault, Answer::Acquisition, Answer::Acquisition, ""},
     {"SchemaMajorTwo",
      [](const fs::path& f) {
-         writeStates(f, {state(1, "frame-state", true)}, [](CalibrationDatabase& db) {
-             db.globalMetadata["SchemaVersionMajor"] = "2";
-         });
+         writeStates(f, {state(1, "frame-state", true)}, {{"SchemaVersionMajor", "2"}});
      },
      kDefault, Answer::Acquisition, Answer::Acquisition, ""},
     {"NoCompleteState",
@@ -234,12 +131,12 @@ TEST_P(RecalibrationRoutingTest, RequestsAreAnsweredByTheirCalibration) {
     const qorv::test::TempFolder temp;
     writeAcquisition(temp.path(), frames);
     c.recalibration(temp.path());
-    const auto written = folderBytes(temp.path());
+    const auto written = qorv::test::folderContents(temp.path());
     {
         const auto reader = openReader(temp.path(), frames, c.selector);
         EXPECT_EQ(reader->hasRecalibratedState(), !c.stateKey.empty());
         EXPECT_EQ(reader->getCalibrationStateUUID(), c.stateKey);
-        for (const auto& [frame, temperatures] : kFrames) {
+        for (const auto& [frame, temperatures] : rc::frames()) {
             expectAnswer(reader->getMzTrafo(frame, false), c.withoutReference, frame);
             expectAnswer(reader->getMzTrafo(frame, true), c.withReference, frame);
             expectAnswer(reader->getInstrumentMzTrafo(frame), Answer::Acquisition, frame);
@@ -253,18 +150,18 @@ TEST_P(RecalibrationRoutingTest, RequestsAreAnsweredByTheirCalibration) {
         }
         const auto reference = reader->getReferenceMzTrafo(false);
         ASSERT_TRUE(reference);
-        const double c1 = c.stateKey.empty() ? kAcquisitionC1 : kReferenceC1;
-        EXPECT_NEAR(reference->DIndexToMass(1000.0), tofMass(1000.0, c1), 1e-9);
+        const double c1 = c.stateKey.empty() ? rc::kAcquisitionC1 : rc::kReferenceC1;
+        EXPECT_NEAR(reference->DIndexToMass(1000.0), rc::tofMass(1000.0, c1), 1e-9);
         if (frames) {
             const auto mobility = dynamic_cast<const OvdReader&>(*reader).getMobTrafo(1);
             ASSERT_TRUE(mobility);
             const bool fromState = !c.stateKey.empty();
-            EXPECT_EQ(
-                std::abs(mobility->voltageToOneOverK0(150.0) - 150.0 / kStateMobilityC1) < 1e-12,
-                fromState);
+            EXPECT_EQ(std::abs(mobility->voltageToOneOverK0(150.0) - 150.0 / rc::kStateMobilityC1) <
+                          1e-12,
+                      fromState);
         }
     }
-    EXPECT_EQ(folderBytes(temp.path()), written);
+    EXPECT_EQ(qorv::test::folderContents(temp.path()), written);
 }
 
 std::vector<FamilyCase> familyCases() {

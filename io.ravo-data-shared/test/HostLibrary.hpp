@@ -44,6 +44,16 @@ class HostLibrary {
     RAVOTEST_EXPORT(ravo_set_num_threads);
     RAVOTEST_EXPORT(ravo_read_scans_v2);
     RAVOTEST_EXPORT(ravo_read_scans_internal);
+    RAVOTEST_EXPORT(ravo_read_korix_msms);
+    RAVOTEST_EXPORT(ravo_read_korix_msms_for_frame);
+    RAVOTEST_EXPORT(ravo_read_korix_msms_v2);
+    RAVOTEST_EXPORT(ravo_read_korix_msms_for_frame_v2);
+    RAVOTEST_EXPORT(ravo_read_korix_profile_msms);
+    RAVOTEST_EXPORT(ravo_read_korix_profile_msms_for_frame);
+    RAVOTEST_EXPORT(ravo_read_korix_profile_msms_v2);
+    RAVOTEST_EXPORT(ravo_read_korix_profile_msms_for_frame_v2);
+    RAVOTEST_EXPORT(ravo_extract_centroided_spectrum_for_frame);
+    RAVOTEST_EXPORT(ravo_extract_profile_for_frame);
     RAVOTEST_EXPORT(ovs_open);
     RAVOTEST_EXPORT(ovs_close);
     RAVOTEST_EXPORT(ovs_get_last_error_string);

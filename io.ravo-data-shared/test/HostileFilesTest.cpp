@@ -192,3 +192,87 @@ TEST(HostileFiles, SpectrumValuesAndBlocksThatDoNotAgreeAreCorruptData) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instrument still acquiring: its writer keeps the WAL database open and commits frames while
+// the host reads. Each read sees the latest commit, and only the writer's own files change.
+TEST(LiveAcquisition, FramesCommittedAfterOpenBecomeReadable) {
+    qorv::test::TempFolder temp;
+    qorv::test::FrameAcquisition acq;
+    for (std::int64_t id = 1; id <= 2; ++id) {
+        qorv::test::TestFrame frame;
+        frame.id = id;
+        frame.scans = {{{static_cast<std::uint32_t>(10 * id), 7}}};
+        acq.frames.push_back(frame);
+    }
+    qorv::test::writeFrameAcquisition(temp.path(), acq);
+    const fs::path database = temp.path() / "analysis.ovd";
+    runSql(database, "PRAGMA journal_mode=WAL");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &writer), SQLITE_OK);
+    const auto commit = [&](const char* sql) {
+        EXPECT_EQ(sqlite3_exec(writer, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(writer);
+    };
+    commit("PRAGMA wal_autocheckpoint=0; SELECT count(*) FROM Frames");
+
+    const uint64_t handle = library().ravo_open(temp.path().c_str(), 0);
+    ASSERT_NE(handle, 0u) << library().ravoError();
+    uint32_t buffer[16];
+    EXPECT_EQ(library().ravo_read_scans_internal(handle, 3, 0, 1, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(library().ravoError(), "CorruptFrameDataError for FrameId=3: Frame doesn't exist");
+    // Frame 3 shares frame 2's block.
+    commit(
+        "CREATE TEMP TABLE copy AS SELECT * FROM Frames WHERE Id = 2; UPDATE copy SET Id = 3;"
+        "INSERT INTO Frames SELECT * FROM copy;");
+    const auto before = qorv::test::folderContents(temp.path(), true);
+    ASSERT_EQ(library().ravo_read_scans_internal(handle, 3, 0, 1, buffer, sizeof buffer), 12u)
+        << library().ravoError();
+    EXPECT_EQ(buffer[1], 20u);
+    library().ravo_close(handle);
+    EXPECT_EQ(qorv::test::folderContents(temp.path(), true), before);
+    sqlite3_close(writer);
+}
+
+}  // namespace
+
+namespace {
+
+// Opened while no writer is connected, the acquisition is read from a copy taken at open: a writer
+// that comes later and checkpoints its commits into the database file changes nothing the handle
+// reads (never old rows beside new ones).
+TEST(LiveAcquisition, AWriterThatComesAfterOpenChangesNothingTheHandleReads) {
+    qorv::test::TempFolder temp;
+    qorv::test::FrameAcquisition acq;
+    for (std::int64_t id = 1; id <= 2; ++id) {
+        qorv::test::TestFrame frame;
+        frame.id = id;
+        frame.scans = {{{static_cast<std::uint32_t>(10 * id), 7}}};
+        acq.frames.push_back(frame);
+    }
+    qorv::test::writeFrameAcquisition(temp.path(), acq);
+    const fs::path database = temp.path() / "analysis.ovd";
+    runSql(database, "PRAGMA journal_mode=WAL");
+    const auto before = qorv::test::folderContents(temp.path());
+    const uint64_t handle = library().ravo_open(temp.path().c_str(), 0);
+    ASSERT_NE(handle, 0u) << library().ravoError();
+    EXPECT_EQ(qorv::test::folderContents(temp.path()), before);
+    uint32_t buffer[16];
+    // Frame 1 is first read after the change, so no lookup of it is kept from before.
+    ASSERT_EQ(library().ravo_read_scans_internal(handle, 2, 0, 1, buffer, sizeof buffer), 12u);
+    // Frame 1 now points at frame 2's block, and frame 3 is new.
+    runSql(database,
+           "UPDATE Frames SET RavoId = (SELECT RavoId FROM Frames WHERE Id = 2) WHERE Id = 1;"
+           "CREATE TEMP TABLE copy AS SELECT * FROM Frames WHERE Id = 2; UPDATE copy SET Id = 3;"
+           "INSERT INTO Frames SELECT * FROM copy; PRAGMA wal_checkpoint(TRUNCATE);");
+    for (const std::int64_t frame : {1, 2}) {
+        ASSERT_EQ(library().ravo_read_scans_internal(handle, frame, 0, 1, buffer, sizeof buffer),
+                  12u);
+        EXPECT_EQ(buffer[1], 10u * static_cast<std::uint32_t>(frame));
+    }
+    EXPECT_EQ(library().ravo_read_scans_internal(handle, 3, 0, 1, buffer, sizeof buffer), 0u);
+    library().ravo_close(handle);
+}
+
+}  // namespace

@@ -162,6 +162,23 @@ bool flag(const Metadata& metadata, const char* key) {
     return found != metadata.end() && found->second == "1";
 }
 
+void writePrecursorTables(Database& db, const FrameAcquisition& acq) {
+    db.exec("CREATE TABLE Precursors (Id INTEGER PRIMARY KEY, Parent INTEGER, ScanNumber REAL)");
+    db.exec(
+        "CREATE TABLE KorixFrameMsMsInfo (Frame INTEGER, ScanNumBegin INTEGER, "
+        "ScanNumEnd INTEGER, Precursor INTEGER)");
+    auto precursor = db.prepare("INSERT INTO Precursors (Id, Parent, ScanNumber) VALUES (?, ?, ?)");
+    for (const TestPrecursor& p : acq.precursors) {
+        precursor.bind(1, p.id).bind(2, p.parent).bind(3, p.scanNumber).step();
+    }
+    auto window = db.prepare(
+        "INSERT INTO KorixFrameMsMsInfo (Frame, ScanNumBegin, ScanNumEnd, Precursor) "
+        "VALUES (?, ?, ?, ?)");
+    for (const TestMsMsWindow& w : acq.msmsWindows) {
+        window.bind(1, w.frame).bind(2, w.scanBegin).bind(3, w.scanEnd).bind(4, w.precursor).step();
+    }
+}
+
 }  // namespace
 
 bool FrameAcquisition::perScanBlocks() const {
@@ -195,10 +212,9 @@ void writeFrameAcquisition(const fs::path& folder, const FrameAcquisition& acq) 
     Database db(folder / "analysis.ovd");
     writeGlobalMetadata(db, acq.globalMetadata);
     writeCalibrationTables(db, acq.calibrations, true);
-    db.exec("CREATE TABLE Precursors (Id INTEGER PRIMARY KEY, Parent INTEGER, ScanNumber REAL)");
-    db.exec(
-        "CREATE TABLE KorixFrameMsMsInfo (Frame INTEGER, ScanNumBegin INTEGER, "
-        "ScanNumEnd INTEGER, Precursor INTEGER)");
+    if (acq.writePrecursorTables) {
+        writePrecursorTables(db, acq);
+    }
     auto insert = db.prepare(
         "INSERT INTO Frames (Id, Time, NumScans, RavoId, AccumulationTime, RampTime, Polarity, "
         "T1, T2, MzCalibration, RavoCalibration) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

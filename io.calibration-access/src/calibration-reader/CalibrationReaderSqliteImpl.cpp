@@ -1,9 +1,9 @@
 #include "CalibrationReaderSqliteImpl.hpp"
 
 #include <stdexcept>
+#include <string>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "qorv/calibration/Clone.hpp"
 #include "qorv/calibration/ICalibrationConstantsFunctionalTemperatureCompensation.hpp"
@@ -140,9 +140,8 @@ void CalibrationReaderSqliteImpl::readSchemaVersion() {
         *db_, "SELECT Value FROM GlobalMetadata WHERE Key='SchemaVersionMinor'");
     if (schemaVersionMajor_ > kMaxSchemaVersionMajor) {
         QORV_RAISE_TRACED(
-            std::runtime_error((boost::format("calibration schema version %d.%d not supported.") %
-                                schemaVersionMajor_ % schemaVersionMinor_)
-                                   .str()));
+            std::runtime_error("calibration schema version " + std::to_string(schemaVersionMajor_) +
+                               "." + std::to_string(schemaVersionMinor_) + " not supported."));
     }
 }
 
@@ -297,10 +296,9 @@ const ReferenceMzCalibration& CalibrationReaderSqliteImpl::getRefMzTrafo(bool ne
         }
     }
     if (!slot.calibration) {
-        QORV_RAISE_TRACED(std::runtime_error(
-            (boost::format("no reference calibration available for %s polarity") %
-             (negative ? "negative" : "positive"))
-                .str()));
+        QORV_RAISE_TRACED(
+            std::runtime_error(std::string("no reference calibration available for ") +
+                               (negative ? "negative" : "positive") + " polarity"));
     }
     return *slot.calibration;
 }
@@ -353,7 +351,7 @@ std::unique_ptr<cal::ravo::ITransformator> CalibrationReaderSqliteImpl::getMobTr
             {QueryParameter(std::int64_t{calibrationStateId_}), QueryParameter(frame)});
     } catch (const std::exception&) {
         const std::string text =
-            (boost::format("Missing RavoCalibrator mapping for Frame [%d]") % frame).str();
+            "Missing RavoCalibrator mapping for Frame [" + std::to_string(frame) + "]";
         QORV_LOG(logger_, ERROR) << text;
         QORV_RAISE_TRACED(std::runtime_error(text));
     }
@@ -365,7 +363,7 @@ std::unique_ptr<cal::ravo::ITransformator> CalibrationReaderSqliteImpl::getMobTr
     const int model = row.getIntField(kModelTypeColumn, 0);
     if (model != kMobilityModelType) {
         QORV_RAISE_TRACED(
-            CorruptDataError((boost::format("Unknown RAVO calibration model %d") % model).str()));
+            CorruptDataError("Unknown RAVO calibration model " + std::to_string(model)));
     }
     return getMobTrafoLvrT4T3(row, kFirstCoefficient);
 }
@@ -387,10 +385,9 @@ auto CalibrationReaderSqliteImpl::readCalibrationInfo(bool negative, const std::
         }
         return read(value);
     } catch (const CppSQLite3Exception& e) {
-        QORV_RAISE_TRACED(CorruptDataError(
-            (boost::format("SQLite error retrieving calibration info %s / %c: %s") % key %
-             polarityChar(negative) % e.what())
-                .str()));
+        QORV_RAISE_TRACED(CorruptDataError("SQLite error retrieving calibration info " + key +
+                                           " / " + std::string(1, polarityChar(negative)) + ": " +
+                                           e.what()));
     }
 }
 

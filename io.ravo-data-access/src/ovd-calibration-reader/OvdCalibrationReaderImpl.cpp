@@ -1,8 +1,8 @@
 #include "OvdCalibrationReaderImpl.hpp"
 
 #include <stdexcept>
+#include <string>
 
-#include <boost/format.hpp>
 #include <boost/pointer_cast.hpp>
 
 #include "qorv/calibration/ICalibrationConstantsFunctionalTemperatureCompensation.hpp"
@@ -62,8 +62,8 @@ calibration::ICalibrationTransformatorPtr buildMzTrafo(CppSQLite3Query& row) {
             return qorv::io::calibration::getMzTrafoTofQpx(row, kFirstMzCoefficient, delay,
                                                            timebase);
         default:
-            QORV_RAISE_TRACED(CorruptDataError(
-                (boost::format("Unknown m/z calibration model %d") % model).str()));
+            QORV_RAISE_TRACED(
+                CorruptDataError("Unknown m/z calibration model " + std::to_string(model)));
     }
 }
 
@@ -180,10 +180,8 @@ std::optional<T> OvdCalibrationReaderImpl::readCalibrationInfo(bool negative,
         }
         return extract(value);
     } catch (const CppSQLite3Exception& e) {
-        QORV_RAISE_TRACED(CorruptDataError(
-            (boost::format("SQLite error retrieving calibration info %s / %c: %s") % key %
-             polarity % e.what())
-                .str()));
+        QORV_RAISE_TRACED(CorruptDataError("SQLite error retrieving calibration info " + key +
+                                           " / " + std::string(1, polarity) + ": " + e.what()));
     }
 }
 
@@ -210,8 +208,7 @@ std::int64_t getMobCalibId(std::int64_t frame, CppSQLite3DB& database,
             database, "SELECT RavoCalibration FROM Frames WHERE Id=" + std::to_string(frame));
     } catch (const std::exception&) {
         const std::string text =
-            (boost::format("Frame [%d] does not exist or is missing RavoCalibration") % frame)
-                .str();
+            "Frame [" + std::to_string(frame) + "] does not exist or is missing RavoCalibration";
         QORV_LOG(logger, ERROR) << text;
         QORV_RAISE_TRACED(std::runtime_error(text));
     }
@@ -226,7 +223,7 @@ calibration::ravo::ITransformatorPtr readMobilityTrafo(std::int64_t id,
     const std::int64_t model = row.getInt64Field(kModelType, 0);
     if (model != kLinearVoltageRampModel) {
         QORV_RAISE_TRACED(
-            CorruptDataError((boost::format("Unknown RAVO calibration model %d") % model).str()));
+            CorruptDataError("Unknown RAVO calibration model " + std::to_string(model)));
     }
     return qorv::io::calibration::getMobTrafoLvrT4T3(row, kFirstMobilityCoefficient);
 }

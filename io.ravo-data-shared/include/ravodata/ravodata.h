@@ -134,6 +134,80 @@ RAVODATA_EXPORT double ravo_ccs_to_oneoverk0_for_mz(double ccs, int32_t charge, 
 RAVODATA_EXPORT double ravo_oneoverk0_to_ccs_for_mz(double one_over_k0, int32_t charge,
                                                     double mz);
 
+/* ---- Spectra of frame acquisitions ------------------------------------------------------- */
+
+/* MS/MS spectra of korix precursors. Each precursor was fragmented over one scan range in one or
+ * more frames; its spectrum sums that range over all of them (intensities normalised as in
+ * ravo_read_scans_v2). A centroided spectrum holds each peak's m/z (through the calibration of
+ * the precursor's parent frame) and summed intensity; a profile holds the summed intensity of
+ * every time-of-flight index from 0. Each spectrum goes to the callback once, with the precursor
+ * id, when its last frame has been read: in ascending order of that frame, precursors completed
+ * in one frame by parent frame, then id. The arrays are valid only during the callback, which
+ * must not call the library with the same handle.
+ *
+ * Returns 1 when every spectrum has been delivered (also when no listed id exists), 0 on failure;
+ * spectra delivered before a failure stay delivered. Failures: no Precursors table ("No
+ * Precursor table found. This is not a KORIX analysis"), a precursor whose scan range differs
+ * between its frames, a precursor listed twice for one frame, a parent frame without m/z
+ * calibration ("No m/z trafo available."), corrupt frames. With a non-zero count a null
+ * `precursors` ("expected non-null 'precursors' pointer") and a null callback ("expected
+ * non-null callback") are refused; with count 0 nothing is read or called. */
+RAVODATA_EXPORT uint32_t ravo_read_korix_msms(uint64_t handle, const int64_t* precursors,
+                                              uint32_t count,
+                                              ravo_centroided_spectrum_callback callback);
+
+/* As ravo_read_korix_msms, for the precursors selected in frame frame_id (Precursors.Parent); a
+ * null callback is refused. A frame without precursors delivers nothing and returns 1. */
+RAVODATA_EXPORT uint32_t ravo_read_korix_msms_for_frame(uint64_t handle, int64_t frame_id,
+                                                        ravo_centroided_spectrum_callback callback);
+
+/* As ravo_read_korix_msms; the callback also receives user_data. */
+RAVODATA_EXPORT uint32_t ravo_read_korix_msms_v2(uint64_t handle, const int64_t* precursors,
+                                                 uint32_t count,
+                                                 ravo_centroided_spectrum_callback_v2 callback,
+                                                 void* user_data);
+
+/* As ravo_read_korix_msms_for_frame; the callback also receives user_data. */
+RAVODATA_EXPORT uint32_t ravo_read_korix_msms_for_frame_v2(
+    uint64_t handle, int64_t frame_id, ravo_centroided_spectrum_callback_v2 callback,
+    void* user_data);
+
+/* As ravo_read_korix_msms, delivering profiles. */
+RAVODATA_EXPORT uint32_t ravo_read_korix_profile_msms(uint64_t handle, const int64_t* precursors,
+                                                      uint32_t count,
+                                                      ravo_profile_spectrum_callback callback);
+
+/* As ravo_read_korix_msms_for_frame, delivering profiles. */
+RAVODATA_EXPORT uint32_t ravo_read_korix_profile_msms_for_frame(
+    uint64_t handle, int64_t frame_id, ravo_profile_spectrum_callback callback);
+
+/* As ravo_read_korix_profile_msms; the callback also receives user_data. */
+RAVODATA_EXPORT uint32_t ravo_read_korix_profile_msms_v2(
+    uint64_t handle, const int64_t* precursors, uint32_t count,
+    ravo_profile_spectrum_callback_v2 callback, void* user_data);
+
+/* As ravo_read_korix_profile_msms_for_frame; the callback also receives user_data. */
+RAVODATA_EXPORT uint32_t ravo_read_korix_profile_msms_for_frame_v2(
+    uint64_t handle, int64_t frame_id, ravo_profile_spectrum_callback_v2 callback,
+    void* user_data);
+
+/* The centroided spectrum of scans [scan_begin, scan_end) of frame frame_id, delivered once with
+ * the frame id (an empty range gives no peaks). Returns 1, or 0 on failure: a null callback
+ * ("expected non-null callback"), an unknown frame ("Invalid frame Id: <id>"), a range beyond
+ * the frame ("Invalid scan range for frame, got [<begin>, <end>], frame has only [<n>] scans"),
+ * scan_end < scan_begin ("Invalid scan range, scan_end must be >= scan_begin"), no m/z
+ * calibration, corrupt data. */
+RAVODATA_EXPORT uint32_t ravo_extract_centroided_spectrum_for_frame(
+    uint64_t handle, int64_t frame_id, uint32_t scan_begin, uint32_t scan_end,
+    ravo_centroided_spectrum_callback_v2 callback, void* user_data);
+
+/* As ravo_extract_centroided_spectrum_for_frame, delivering the profile (an empty range gives
+ * 100 zeros). */
+RAVODATA_EXPORT uint32_t ravo_extract_profile_for_frame(uint64_t handle, int64_t frame_id,
+                                                        uint32_t scan_begin, uint32_t scan_end,
+                                                        ravo_profile_spectrum_callback_v2 callback,
+                                                        void* user_data);
+
 /* ---- Spectrum acquisitions --------------------------------------------------------------- */
 
 /* As ravo_open, for a spectrum acquisition. */

@@ -2,13 +2,20 @@
 #include "ravodata/ravodata.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "detail/Boundary.hpp"
 #include "detail/Conversions.hpp"
 #include "detail/InstanceLifecycle.hpp"
 #include "detail/OpenSupport.hpp"
+#include "detail/SpectrumCallbacks.hpp"
 #include "qorv/diag/Raise.hpp"
+#include "qorv/io/algorithms/KorixMsmsSpectraReader.hpp"
+#include "qorv/io/algorithms/SingleFrameSpectraReader.hpp"
 #include "qorv/io/ravo/OvdReader.hpp"
 #include "qorv/logging/LogRecord.hpp"
 
@@ -80,6 +87,66 @@ std::uint32_t readScans(std::uint64_t handle, std::int64_t frame, std::uint32_t 
         });
 }
 
+// Every spectrum reader of the exports uses this width parameter.
+constexpr double kSpectrumWidthParameter = 15000.0;
+
+// Profile adapters take (id, profile); centroid adapters (id, m/z, heights, sums).
+template <class Adapter>
+constexpr bool kDeliversProfiles =
+    std::is_invocable_v<Adapter, std::int64_t, std::vector<std::int32_t>&&>;
+
+// Which precursors a korix export reads: a list of `count` ids, or those selected in a frame.
+struct PrecursorSelection {
+    const std::int64_t* ids = nullptr;
+    std::uint32_t count = 0;
+    std::optional<std::int64_t> parentFrame;
+};
+
+// The korix MS/MS spectra of the selection through `adapter`; 1, or 0 with the last error.
+template <class Callback, class Adapter>
+std::uint32_t readKorix(std::uint64_t handle, const PrecursorSelection& selection,
+                        Callback callback, Adapter adapter) {
+    return callInstance<FrameFamily>(
+        instances(), handle, std::uint32_t{0}, [&](Instance& instance) {
+            std::vector<std::int64_t> ids;
+            if (selection.parentFrame) {
+                qorv::ravodata::detail::checkCallback(callback);
+                ids = qorv::io::algorithms::getPrecursorIdsOfFrame(instance.reader,
+                                                                   *selection.parentFrame);
+            } else {
+                ids = qorv::ravodata::detail::checkedPrecursorIds(selection.ids, selection.count,
+                                                                  callback);
+            }
+            qorv::io::algorithms::KorixMsmsSpectraReader reader(instance.reader, std::move(ids),
+                                                                kSpectrumWidthParameter);
+            if constexpr (!kDeliversProfiles<Adapter>) {
+                reader.readCentroidedSpectra(adapter);
+            } else {
+                reader.readProfileSpectra(adapter);
+            }
+            return std::uint32_t{1};
+        });
+}
+
+// The spectrum of one frame's scan range through `adapter`.
+template <class Callback, class Adapter>
+std::uint32_t extractFrameSpectrum(std::uint64_t handle, std::int64_t frame,
+                                   std::uint32_t scanBegin, std::uint32_t scanEnd,
+                                   Callback callback, Adapter adapter) {
+    return callInstance<FrameFamily>(
+        instances(), handle, std::uint32_t{0}, [&](Instance& instance) {
+            qorv::ravodata::detail::checkCallback(callback);
+            qorv::io::algorithms::SingleFrameSpectraReader reader(instance.reader, frame, scanBegin,
+                                                                  scanEnd, kSpectrumWidthParameter);
+            if constexpr (!kDeliversProfiles<Adapter>) {
+                reader.readCentroidedSpectrum(adapter);
+            } else {
+                reader.readProfileSpectrum(adapter);
+            }
+            return std::uint32_t{1};
+        });
+}
+
 std::uint32_t convertMz(std::uint64_t handle, std::int64_t frame, const double* in, double* out,
                         std::uint32_t count, MzConversion conversion) {
     return callInstance<FrameFamily>(instances(), handle, std::uint32_t{0},
@@ -130,6 +197,75 @@ uint32_t ravo_read_scans_internal(uint64_t handle, int64_t frame_id, uint32_t sc
                                   uint32_t scan_end, void* buffer, uint32_t buffer_length) {
     return readScans(handle, frame_id, scan_begin, scan_end, buffer, buffer_length,
                      NormalizationType::None);
+}
+
+uint32_t ravo_read_korix_msms(uint64_t handle, const int64_t* precursors, uint32_t count,
+                              ravo_centroided_spectrum_callback callback) {
+    return readKorix(handle, {precursors, count, {}}, callback,
+                     qorv::ravodata::detail::CentroidCallbackAdapter{callback});
+}
+
+uint32_t ravo_read_korix_msms_for_frame(uint64_t handle, int64_t frame_id,
+                                        ravo_centroided_spectrum_callback callback) {
+    return readKorix(handle, {nullptr, 0, frame_id}, callback,
+                     qorv::ravodata::detail::CentroidCallbackAdapter{callback});
+}
+
+uint32_t ravo_read_korix_msms_v2(uint64_t handle, const int64_t* precursors, uint32_t count,
+                                 ravo_centroided_spectrum_callback_v2 callback, void* user_data) {
+    return readKorix(handle, {precursors, count, {}}, callback,
+                     qorv::ravodata::detail::CentroidCallbackAdapterV2{callback, user_data});
+}
+
+uint32_t ravo_read_korix_msms_for_frame_v2(uint64_t handle, int64_t frame_id,
+                                           ravo_centroided_spectrum_callback_v2 callback,
+                                           void* user_data) {
+    return readKorix(handle, {nullptr, 0, frame_id}, callback,
+                     qorv::ravodata::detail::CentroidCallbackAdapterV2{callback, user_data});
+}
+
+uint32_t ravo_read_korix_profile_msms(uint64_t handle, const int64_t* precursors, uint32_t count,
+                                      ravo_profile_spectrum_callback callback) {
+    return readKorix(handle, {precursors, count, {}}, callback,
+                     qorv::ravodata::detail::ProfileCallbackAdapter{callback});
+}
+
+uint32_t ravo_read_korix_profile_msms_for_frame(uint64_t handle, int64_t frame_id,
+                                                ravo_profile_spectrum_callback callback) {
+    return readKorix(handle, {nullptr, 0, frame_id}, callback,
+                     qorv::ravodata::detail::ProfileCallbackAdapter{callback});
+}
+
+uint32_t ravo_read_korix_profile_msms_v2(uint64_t handle, const int64_t* precursors, uint32_t count,
+                                         ravo_profile_spectrum_callback_v2 callback,
+                                         void* user_data) {
+    return readKorix(handle, {precursors, count, {}}, callback,
+                     qorv::ravodata::detail::ProfileCallbackAdapterV2{callback, user_data});
+}
+
+uint32_t ravo_read_korix_profile_msms_for_frame_v2(uint64_t handle, int64_t frame_id,
+                                                   ravo_profile_spectrum_callback_v2 callback,
+                                                   void* user_data) {
+    return readKorix(handle, {nullptr, 0, frame_id}, callback,
+                     qorv::ravodata::detail::ProfileCallbackAdapterV2{callback, user_data});
+}
+
+uint32_t ravo_extract_centroided_spectrum_for_frame(uint64_t handle, int64_t frame_id,
+                                                    uint32_t scan_begin, uint32_t scan_end,
+                                                    ravo_centroided_spectrum_callback_v2 callback,
+                                                    void* user_data) {
+    return extractFrameSpectrum(
+        handle, frame_id, scan_begin, scan_end, callback,
+        qorv::ravodata::detail::CentroidCallbackAdapterV2{callback, user_data});
+}
+
+uint32_t ravo_extract_profile_for_frame(uint64_t handle, int64_t frame_id, uint32_t scan_begin,
+                                        uint32_t scan_end,
+                                        ravo_profile_spectrum_callback_v2 callback,
+                                        void* user_data) {
+    return extractFrameSpectrum(
+        handle, frame_id, scan_begin, scan_end, callback,
+        qorv::ravodata::detail::ProfileCallbackAdapterV2{callback, user_data});
 }
 
 uint32_t ravo_index_to_mz(uint64_t handle, int64_t frame_id, const double* index_array,

@@ -92,6 +92,22 @@ struct TestFrame {
     std::optional<std::vector<std::uint8_t>> rawBlock;  // written as the block instead
 };
 
+// A row of Precursors: the precursor selected in frame `parent`.
+struct TestPrecursor {
+    std::int64_t id = 1;
+    std::int64_t parent = 1;
+    double scanNumber = 0.0;
+};
+
+// A row of KorixFrameMsMsInfo: the scans [scanBegin, scanEnd) of `frame` that hold fragments of
+// `precursor`.
+struct TestMsMsWindow {
+    std::int64_t precursor = 1;
+    std::int64_t frame = 1;
+    std::int64_t scanBegin = 0;
+    std::int64_t scanEnd = 0;
+};
+
 struct TestSpectrum {
     std::int64_t id = 1;
     std::vector<double> positions;
@@ -122,6 +138,9 @@ struct FrameAcquisition {
         {"PeakListIndexScaleFactor", "1"},
         {"DigitizerNumSamples", "400000"}};
     std::vector<TestFrame> frames;
+    std::vector<TestPrecursor> precursors;
+    std::vector<TestMsMsWindow> msmsWindows;
+    bool writePrecursorTables = true;  // Precursors and KorixFrameMsMsInfo
     CalibrationTables calibrations;
     bool writeDatabase = true;
     bool writeBinFile = true;

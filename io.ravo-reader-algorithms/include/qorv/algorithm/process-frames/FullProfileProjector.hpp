@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qorv/algorithm/datastructures/dataframe/DataFrame.hpp"
@@ -58,6 +59,11 @@ class FullProfileProjector {
     std::uint64_t offset() const { return offset_; }
     std::uint64_t size() const { return size_; }
     const std::vector<Value>& profile() const { return profile_; }
+    // Hands the profile over and leaves the projector empty at the same offset.
+    std::vector<Value> releaseProfile() {
+        size_ = 0;
+        return std::exchange(profile_, {});
+    }
 
   private:
     template <class Intensity>

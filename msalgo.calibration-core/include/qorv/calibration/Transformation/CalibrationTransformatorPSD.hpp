@@ -9,6 +9,7 @@
 #include "qorv/calibration/ICalibrationPolynomialPSD.hpp"
 #include "qorv/calibration/ICalibrationTransformatorPSD.hpp"
 #include "qorv/calibration/Transformation/ForwardingDecorator.hpp"
+#include "qorv/calibration/Transformation/detail/PsdShape.hpp"
 
 namespace qorv::calibration::Transformation {
 
@@ -103,33 +104,7 @@ class CalibrationTransformatorPSD final : public ForwardingDecorator,
     double apparentMassToMass(double apparentMass) const { return shape_.mass(apparentMass); }
 
   private:
-    // The polynomial's coefficients with the window they are used in and the end slopes.
-    struct Shape {
-        double minIndex = 0.0;
-        double maxIndex = 0.0;
-        double minAppMass = 0.0;
-        double maxAppMass = 0.0;
-        double minAppMassValue = 0.0;
-        double maxAppMassValue = 0.0;
-        double lowDeriv = 0.0;
-        double highDeriv = 0.0;
-        std::vector<double> coefficients;
-
-        // M(x), continued linearly outside the window.
-        double mass(double x) const;
-        // M inside the window (Horner in sqrt(x); 0.0 for x < 0).
-        double inside(double x) const;
-        // M(x) and its slope (the end slopes outside the window).
-        void valueAndSlope(double x, double& value, double& slope) const;
-        double slope(double x) const;
-        // Whether M increases on [a, b] (at integer apparent masses too) with a non-negative
-        // slope at p, a and b.
-        bool monotonic(double a, double b, double p) const;
-        // The apparent mass whose mass is `target`, from `start`.
-        double solve(double target, double start, bool newtonFirst) const;
-    };
-
-    Shape shape_;
+    detail::PsdShape shape_;
     int calibMode_ = -1;
     ICalibrationPolynomialPSDPtr polynomial_;
 };

@@ -1,0 +1,122 @@
+#include "RavoSpectraReader.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "qorv/algorithm/datastructures/dataframe/DataFrame.hpp"
+#include "qorv/calibration/ICalibrationTransformator.hpp"
+#include "qorv/diag/Raise.hpp"
+#include "qorv/io/ravo/OvdReader.hpp"
+#include "qorv/io/ravo/detail/ScanDecoding.hpp"
+
+namespace qorv::io::algorithms {
+
+namespace {
+
+using Frame = qorv::algorithm::DataFrame<int, int>;
+
+// Room after the largest index of a profile, so that a peak at its end keeps its tail.
+constexpr std::int64_t kProfileTail = 100;
+
+// Collects the decoded peaks of each scan with a non-zero intensity into the data frame, scan by
+// scan. The data frame stores ints: indices beyond the int range become negative (and fall
+// outside every profile), intensities beyond it saturate.
+class ScanCollector {
+  public:
+    explicit ScanCollector(Frame& frame) : frame_(frame) {}
+
+    void operator()(std::uint32_t index, std::uint32_t intensity) {
+        if (intensity == 0) {
+            return;
+        }
+        indices_.push_back(static_cast<int>(index));
+        intensities_.push_back(
+            static_cast<int>(std::min<std::uint32_t>(intensity, std::numeric_limits<int>::max())));
+    }
+
+    void scanDone(std::uint32_t /*scan*/) {
+        const auto [indices, intensities] = frame_.startWriteScan(indices_.size());
+        std::copy(indices_.begin(), indices_.end(), indices);
+        std::copy(intensities_.begin(), intensities_.end(), intensities);
+        frame_.commitScan();
+        if (!indices_.empty()) {
+            maxIndex_ = std::max<std::int64_t>(maxIndex_, indices_.back());
+        }
+        indices_.clear();
+        intensities_.clear();
+    }
+
+    // Starts a new scan range; the buffers keep their storage.
+    void reset() {
+        frame_.reset();
+        maxIndex_ = 0;
+    }
+
+    // The largest last index over the written scans, 0 when none has entries.
+    std::int64_t maxIndex() const { return maxIndex_; }
+
+  private:
+    Frame& frame_;
+    std::vector<int> indices_;
+    std::vector<int> intensities_;
+    std::int64_t maxIndex_ = 0;
+};
+
+void deliver(std::int64_t key, PrecursorRecord& record,
+             const CentroidedSpectrumCallback& centroided, const ProfileSpectrumCallback& profile) {
+    if (centroided) {
+        std::vector<double> positions;
+        std::vector<float> heights;
+        std::vector<float> sums;
+        qorv::algorithm::findSumPeaks(record.widths, record.projector.profile(), 0,
+                                      {&positions, &heights, &sums, 0.0F});
+        record.transformator->DIndexToMass(positions);
+        centroided(key, std::move(positions), std::move(heights), std::move(sums));
+    } else if (profile) {
+        profile(key, record.projector.releaseProfile());
+    } else {
+        QORV_RAISE_TRACED(std::runtime_error("Missing callback for extract precursor"));
+    }
+}
+
+}  // namespace
+
+RavoSpectraReader::RavoSpectraReader(ravo::OvdReader& reader, SpectraTables tables,
+                                     double widthParameter)
+    : logger_(qorv::logging::Logger::getLogger("qorv.io.algorithms.RavoSpectraReader")),
+      reader_(reader),
+      tables_(std::move(tables)),
+      widthParameter_(widthParameter) {}
+
+void RavoSpectraReader::extractSpectra(CentroidedSpectrumCallback centroided,
+                                       ProfileSpectrumCallback profile) {
+    Frame frame(0, 0, true);
+    ScanCollector collector(frame);
+    // A profile never needs to reach beyond the acquisition's bins; a corrupt index must not
+    // make it gigabytes long.
+    const std::int64_t longestProfile = std::int64_t{reader_.numBins()} + kProfileTail;
+    for (const auto& [frameId, keys] : tables_.frames) {
+        for (const std::int64_t key : keys) {
+            PrecursorRecord& record = tables_.records.at(key);
+            collector.reset();
+            ravo::decodeScanRange(reader_, frameId, record.scanBegin, record.scanEnd, collector,
+                                  ravo::NormalizationType::Automatic);
+            const std::int64_t wanted =
+                std::min(collector.maxIndex() + kProfileTail, longestProfile);
+            record.profileLength =
+                std::max(record.profileLength, static_cast<std::uint64_t>(wanted));
+            record.projector.setParameters(0, record.profileLength);
+            record.projector.project(frame);
+            if (frameId == record.lastFrame) {
+                deliver(key, record, centroided, profile);
+                tables_.records.erase(key);
+            }
+        }
+    }
+}
+
+}  // namespace qorv::io::algorithms
