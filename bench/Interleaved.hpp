@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace qorv::bench {
+namespace bench {
 
 // Seconds one call of `call` takes.
 template <class Call>
@@ -27,4 +27,4 @@ inline double median(std::vector<double> values) {
     return *middle;
 }
 
-}  // namespace qorv::bench
+}  // namespace bench

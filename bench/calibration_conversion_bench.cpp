@@ -204,8 +204,8 @@ int parallelWorkers() {
     return kWorkers;
 }
 
-using qorv::bench::median;
-using qorv::bench::secondsOf;
+using bench::median;
+using bench::secondsOf;
 
 // One pass of the library's vector form.
 template <Direction D, Form F>

@@ -39,31 +39,13 @@
 #include <zstd.h>
 #include <boost/filesystem/operations.hpp>
 
+#include "AllocationCount.hpp"
 #include "Interleaved.hpp"
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/BlockEncoding.hpp"
 #include "ravodata/ravodata.h"
 
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-// GCC pairs the replaced operator new with free() below only at the call sites it can see.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using bench::allocations;
 
 namespace {
 
@@ -176,8 +158,8 @@ Acquisition& acquisition(int type, std::size_t shape) {
     return found->second;
 }
 
-using qorv::bench::median;
-using qorv::bench::secondsOf;
+using bench::median;
+using bench::secondsOf;
 
 // The physical floor of reading frame `frame` (0-based): its block decompressed from memory.
 struct Reference {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -267,6 +268,54 @@ TEST(SumPeakFinder, PartialSumsRefuseMoreValuesThanGiven) {
                   partial_sum_calculations({1, 2, 3}, 4, 0, widths, S, D, W);
               }),
               "there are less y values than specified");
+}
+
+// The finder visits only the indices near non-zero values; on every kind of profile it must give
+// exactly what the slopes and window sums of every index give.
+TEST(SumPeakFinder, SparseSearchEqualsTheSearchOverEveryIndex) {
+    std::mt19937 rng(7);
+    const double widthParameters[] = {1.0, 3.0, 10.0, 50.0, 15000.0};
+    const double bases[] = {0.0, 37.5, -120.0};
+    const std::uint64_t offsets[] = {0, 17, 1000};
+    const double densities[] = {0.002, 0.05, 0.3, 1.0};
+    int compared = 0;
+    std::size_t peaksCompared = 0;
+    for (int round = 0; round < 360; ++round) {
+        const double widthParameter = widthParameters[round % 5];
+        const double base = bases[(round / 5) % 3];
+        const std::uint64_t offset = offsets[(round / 15) % 3];
+        const double density = densities[(round / 45) % 4];
+        WidthTable widths(base, 0.0, 1.0, widthParameter);
+        const auto n = std::uniform_int_distribution<std::uint64_t>(1, 6000)(rng);
+        std::vector<int> y(n, 0);
+        std::bernoulli_distribution present(density);
+        std::uniform_int_distribution<int> value(1, round % 7 == 0 ? 2'000'000'000 : 5000);
+        for (auto& v : y) {
+            v = present(rng) ? value(rng) : 0;
+        }
+        Peaks sparse;
+        try {
+            findSumPeaks(widths, y, offset,
+                         PeakSink{&sparse.positions, &sparse.heights, &sparse.sums, 0.0F});
+        } catch (const std::runtime_error&) {
+            continue;  // no table reaches this far: nothing to compare
+        }
+        if (n < 3 * (widths.widths().back() + 1)) {
+            continue;  // searched between zero margins, over every index
+        }
+        std::vector<double> S, D, W;
+        partial_sum_calculations(y, n, offset, widths, S, D, W);
+        Peaks dense;
+        locateSumPeaks(y, n, D, W, widths, 0, offset,
+                       PeakSink{&dense.positions, &dense.heights, &dense.sums, 0.0F});
+        ASSERT_EQ(sparse.positions, dense.positions) << "round " << round;
+        ASSERT_EQ(sparse.heights, dense.heights) << "round " << round;
+        ASSERT_EQ(sparse.sums, dense.sums) << "round " << round;
+        ++compared;
+        peaksCompared += dense.positions.size();
+    }
+    EXPECT_GT(compared, 120);
+    EXPECT_GT(peaksCompared, 10000u);
 }
 
 TEST(SumPeakFinder, ThreadsFindTheSamePeaksWithTheirOwnScratch) {

@@ -14,6 +14,15 @@ namespace {
 // of the same record reuse it.
 constexpr std::uint64_t kCoverageReserve = 5000;
 
+// An index range [lo, hi] in which D and W are computed with half-width h and window m; both are
+// 0 outside every range.
+struct SlopeRange {
+    std::uint64_t lo;
+    std::uint64_t hi;
+    std::uint64_t h;
+    std::uint64_t m;
+};
+
 // The calling thread's scratch, created on its first spectrum and released when it ends. The
 // vectors only grow; contents beyond the current length are left over and never read.
 struct Scratch {
@@ -21,6 +30,7 @@ struct Scratch {
     std::vector<double> D;
     std::vector<double> W;
     std::vector<int> padded;
+    std::vector<SlopeRange> ranges;
 };
 
 Scratch& threadScratch() {
@@ -34,11 +44,37 @@ void growTo(std::vector<double>& v, std::uint64_t n) {
     }
 }
 
-void zero(std::vector<double>& D, std::vector<double>& W, std::uint64_t begin, std::uint64_t end) {
-    std::fill(D.begin() + static_cast<std::ptrdiff_t>(begin),
-              D.begin() + static_cast<std::ptrdiff_t>(end), 0.0);
-    std::fill(W.begin() + static_cast<std::ptrdiff_t>(begin),
-              W.begin() + static_cast<std::ptrdiff_t>(end), 0.0);
+// The ranges of the table's entries over n values whose element 0 is at index `offset`, in
+// ascending order (empty when no entry's window fits).
+void slopeRanges(std::uint64_t n, std::uint64_t offset, const WidthTable& widths,
+                 std::vector<SlopeRange>& ranges) {
+    ranges.clear();
+    const auto& starts = widths.starts();
+    const auto& ends = widths.ends();
+    const auto& ws = widths.widths();
+    for (std::size_t e = 0; e < ws.size(); ++e) {
+        const std::uint64_t h = (ws[e] >> 1) + 1;
+        if (n < 2 * h + 1) {
+            ranges.clear();
+            return;
+        }
+        if (ends[e] < offset) {
+            continue;  // the entry lies wholly before the profile
+        }
+        std::uint64_t lo = starts[e] < offset ? 0 : starts[e] - offset;
+        std::uint64_t hi = ends[e] - offset;
+        if (hi >= n) {
+            hi = n - 1;
+        }
+        lo = std::max({lo, h, std::uint64_t{2}});
+        if (h + 1 + hi >= n) {
+            hi = n - h - 2;
+        }
+        if (lo > hi) {
+            return;
+        }
+        ranges.push_back({lo, hi, h, std::max<std::uint64_t>(h, 3)});
+    }
 }
 
 // Start of the first table entry of width 3 or more; 0 when there is none.
@@ -49,6 +85,169 @@ std::uint64_t firstWideStart(const WidthTable& widths) {
         }
     }
     return 0;
+}
+
+// The marker state of locateSumPeaks: fed the slope D[i] in ascending i (zero slopes may be
+// left out, they change nothing), it offers a peak at each positive-to-negative change. `window`
+// gives W at a position of y.
+template <class WindowSum>
+class PeakLocator {
+  public:
+    PeakLocator(const std::vector<int>& y, std::uint64_t n, const WidthTable& widths,
+                std::uint64_t margin, std::uint64_t offset, const PeakSink& sink, WindowSum window)
+        : y_(y),
+          n_(n),
+          p_(margin),
+          offset_(offset),
+          firstWide_(firstWideStart(widths)),
+          profileLength_(n - 2 * margin),
+          sink_(sink),
+          window_(window) {}
+
+    void step(std::uint64_t i, double d) {
+        const auto signedI = static_cast<std::int64_t>(i);
+        const auto base = static_cast<std::int64_t>(offset_);
+        if (d < 0.0) {
+            N_ = d;
+            neg_ = base - 1 + signedI;
+        } else if (d > 0.0) {
+            P_ = d;
+            pos_ = base + signedI;
+        }
+        if (pos_ == kUnset || neg_ == kUnset || pos_ > neg_) {
+            return;
+        }
+        double x;
+        if (neg_ == pos_) {
+            x = static_cast<double>(pos_) + 0.5 + P_ / (P_ - N_);
+        } else if (neg_ == pos_ + 1) {
+            x = static_cast<double>(pos_) + 0.5 + 2.0 * P_ / (P_ - N_);
+        } else {
+            x = static_cast<double>(pos_) + 1.0 + static_cast<double>(neg_ - pos_) * 0.5;
+        }
+        pos_ = kUnset;
+        neg_ = kUnset;
+        offer(i, x);
+    }
+
+  private:
+    void offer(std::uint64_t i, double x) const {
+        const double position = x - static_cast<double>(p_);
+        const double fromStart = position - static_cast<double>(offset_);
+        // Truncation toward zero keeps (-1, 0) at element 0; anything else outside the profile
+        // would be an undefined conversion or a read beyond it.
+        if (!(fromStart > -1.0) || fromStart >= static_cast<double>(profileLength_)) {
+            return;
+        }
+        const auto k = static_cast<std::uint64_t>(fromStart);
+        const std::uint64_t at = k + p_;
+        int height = y_[at];
+        double sum = window_(at);
+        if (i >= firstWide_ && k > 0) {
+            height = std::max(height, y_[at - 1]);
+            sum = std::max(sum, window_(at - 1));
+        }
+        if (at + 1 < n_) {
+            height = std::max(height, y_[at + 1]);
+            sum = std::max(sum, window_(at + 1));
+        }
+        sink_.offer(position, static_cast<float>(height), static_cast<float>(sum));
+    }
+
+    static constexpr std::int64_t kUnset = -1;
+    const std::vector<int>& y_;
+    std::uint64_t n_;
+    std::uint64_t p_;
+    std::uint64_t offset_;
+    std::uint64_t firstWide_;
+    std::uint64_t profileLength_;  // candidates outside it are skipped
+    const PeakSink& sink_;
+    WindowSum window_;
+    std::int64_t pos_ = kUnset;
+    std::int64_t neg_ = kUnset;
+    double P_ = 0.0;
+    double N_ = 0.0;
+};
+
+template <class WindowSum>
+PeakLocator<WindowSum> makeLocator(const std::vector<int>& y, std::uint64_t n,
+                                   const WidthTable& widths, std::uint64_t margin,
+                                   std::uint64_t offset, const PeakSink& sink, WindowSum window) {
+    return PeakLocator<WindowSum>(y, n, widths, margin, offset, sink, window);
+}
+
+std::int64_t windowTotal(const std::vector<int>& y, std::uint64_t first, std::uint64_t last) {
+    std::int64_t total = 0;
+    for (std::uint64_t j = first; j <= last; ++j) {
+        total += y[j];
+    }
+    return total;
+}
+
+// The slope and window sums of one range at i, from the values themselves: the same exact
+// integer differences that the cumulative sums give.
+double sparseSlope(const std::vector<int>& y, const SlopeRange& r, std::uint64_t i) {
+    const std::int64_t after = windowTotal(y, i + 1, i + r.h);
+    const std::int64_t upTo = windowTotal(y, i + 1 - r.h, i);
+    return static_cast<double>(after - upTo) / static_cast<double>(r.h);
+}
+double sparseWindow(const std::vector<int>& y, const SlopeRange& r, std::uint64_t i) {
+    return static_cast<double>(windowTotal(y, i + 2 - r.m, i + r.m - 1));
+}
+
+// The range holding i, or null.
+const SlopeRange* rangeOf(const std::vector<SlopeRange>& ranges, std::uint64_t i) {
+    const auto after =
+        std::upper_bound(ranges.begin(), ranges.end(), i,
+                         [](std::uint64_t v, const SlopeRange& r) { return v < r.lo; });
+    if (after == ranges.begin()) {
+        return nullptr;
+    }
+    const SlopeRange& r = *(after - 1);
+    return i <= r.hi ? &r : nullptr;
+}
+
+// findSumPeaks on a profile long enough to need no margins, visiting only the indices whose
+// slope window holds a non-zero value: summed MS/MS profiles are mostly zeros, and a zero slope
+// changes no marker. Gives exactly what partial_sum_calculations and locateSumPeaks give.
+void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_t offset,
+                        const WidthTable& widths, std::vector<SlopeRange>& ranges,
+                        const PeakSink& sink) {
+    slopeRanges(n, offset, widths, ranges);
+    if (ranges.empty()) {
+        return;
+    }
+    std::uint64_t hMax = 0;
+    for (const SlopeRange& r : ranges) {
+        hMax = std::max(hMax, r.h);
+    }
+    auto locator = makeLocator(y, n, widths, 0, offset, sink, [&](std::uint64_t at) {
+        const SlopeRange* r = rangeOf(ranges, at);
+        return r == nullptr ? 0.0 : sparseWindow(y, *r, at);
+    });
+    // D[i] can be non-zero only when y[i - h + 1 .. i + h] holds a non-zero value.
+    std::uint64_t next = 0;  // the first index not yet visited
+    std::size_t current = 0;
+    for (std::uint64_t j = 0; j < n; ++j) {
+        if (y[j] == 0) {
+            continue;
+        }
+        const std::uint64_t first = std::max(next, j < hMax ? 0 : j - hMax);
+        const std::uint64_t last = std::min(n - 1, j + hMax - 1);
+        for (std::uint64_t i = first; i <= last; ++i) {
+            while (current < ranges.size() && ranges[current].hi < i) {
+                ++current;
+            }
+            if (current == ranges.size()) {
+                return;
+            }
+            const SlopeRange& r = ranges[current];
+            if (i >= r.lo) {
+                locator.step(i, sparseSlope(y, r, i));
+            }
+        }
+        next = std::max(next, last + 1);
+    }
 }
 
 }  // namespace
@@ -71,47 +270,16 @@ void partial_sum_calculations(const std::vector<int>& y, std::uint64_t n, std::u
         total += y[k];
         S[k] = static_cast<double>(total);
     }
-
-    const auto& starts = widths.starts();
-    const auto& ends = widths.ends();
-    const auto& ws = widths.widths();
-    if (ws.empty()) {
-        zero(D, W, 0, n);
-        return;
-    }
-    const std::uint64_t lastWidth = ws.back();
-    if (n > lastWidth) {
-        zero(D, W, n - lastWidth - 1, n);
-    }
-    for (std::size_t e = 0; e < ws.size(); ++e) {
-        const std::uint64_t h = (ws[e] >> 1) + 1;
-        if (n < 2 * h + 1) {
-            zero(D, W, 0, n);
-            return;
-        }
-        if (e == 0) {
-            zero(D, W, 0, std::max<std::uint64_t>(h, 2));
-        }
-        if (ends[e] < offset) {
-            continue;  // the entry lies wholly before the profile
-        }
-        std::uint64_t lo = starts[e] < offset ? 0 : starts[e] - offset;
-        std::uint64_t hi = ends[e] - offset;
-        if (hi >= n) {
-            hi = n - 1;
-        }
-        lo = std::max({lo, h, std::uint64_t{2}});
-        if (h + 1 + hi >= n) {
-            hi = n - h - 2;
-        }
-        if (lo > hi) {
-            return;
-        }
-        const std::uint64_t m = std::max<std::uint64_t>(h, 3);
-        const double hd = static_cast<double>(h);
-        for (std::uint64_t i = lo; i <= hi; ++i) {
-            D[i] = (S[i - h] + S[i + h] - 2.0 * S[i]) / hd;
-            W[i] = S[i + m - 1] - S[i - m + 1];
+    // Zero everywhere first: indices no range computes read as 0, never as left-overs.
+    std::fill(D.begin(), D.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+    std::fill(W.begin(), W.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+    std::vector<SlopeRange>& ranges = threadScratch().ranges;
+    slopeRanges(n, offset, widths, ranges);
+    for (const SlopeRange& r : ranges) {
+        const double hd = static_cast<double>(r.h);
+        for (std::uint64_t i = r.lo; i <= r.hi; ++i) {
+            D[i] = (S[i - r.h] + S[i + r.h] - 2.0 * S[i]) / hd;
+            W[i] = S[i + r.m - 1] - S[i - r.m + 1];
         }
     }
 }
@@ -128,66 +296,10 @@ void locateSumPeaks(const std::vector<int>& y, std::uint64_t n, const std::vecto
         sink.offer(static_cast<double>(offset), value, value);
         return;
     }
-    const std::uint64_t firstWide = firstWideStart(widths);
-    // The profile's own length; candidates outside it are skipped.
-    const std::uint64_t profileLength = n - 2 * p;
-    const auto base = static_cast<std::int64_t>(offset);
-    constexpr std::int64_t kUnset = -1;
-    std::int64_t pos = kUnset;
-    std::int64_t neg = kUnset;
-    double P = 0.0;
-    double N = 0.0;
+    auto locator =
+        makeLocator(y, n, widths, p, offset, sink, [&W](std::uint64_t at) { return W[at]; });
     for (std::uint64_t i = 0; i + p < n; ++i) {
-        const double d = D[i];
-        const auto signedI = static_cast<std::int64_t>(i);
-        if (d < 0.0) {
-            N = d;
-            neg = base - 1 + signedI;
-        } else if (d > 0.0) {
-            P = d;
-            pos = base + signedI;
-        }
-        if (pos == kUnset || neg == kUnset || pos > neg) {
-            continue;
-        }
-        double x;
-        if (neg == pos) {
-            x = static_cast<double>(pos) + 0.5 + P / (P - N);
-        } else if (neg == pos + 1) {
-            x = static_cast<double>(pos) + 0.5 + 2.0 * P / (P - N);
-        } else {
-            x = static_cast<double>(pos) + 1.0 + static_cast<double>(neg - pos) * 0.5;
-        }
-        pos = kUnset;
-        neg = kUnset;
-
-        const double position = x - static_cast<double>(p);
-        const double fromStart = position - static_cast<double>(offset);
-        // Truncation toward zero keeps (-1, 0) at element 0; anything else outside the profile
-        // would be an undefined conversion or a read beyond it.
-        if (!(fromStart > -1.0) || fromStart >= static_cast<double>(profileLength)) {
-            continue;
-        }
-        const auto k = static_cast<std::uint64_t>(fromStart);
-        const std::uint64_t at = k + p;
-        int height = y[at];
-        double sum = W[at];
-        if (i < firstWide) {
-            if (at + 1 < n) {
-                height = std::max(height, y[at + 1]);
-                sum = std::max(sum, W[at + 1]);
-            }
-        } else {
-            if (k > 0) {
-                height = std::max(height, y[at - 1]);
-                sum = std::max(sum, W[at - 1]);
-            }
-            if (at + 1 < n) {
-                height = std::max(height, y[at + 1]);
-                sum = std::max(sum, W[at + 1]);
-            }
-        }
-        sink.offer(position, static_cast<float>(height), static_cast<float>(sum));
+        locator.step(i, D[i]);
     }
 }
 
@@ -206,8 +318,7 @@ void findSumPeaks(WidthTable& widths, const std::vector<int>& profile, std::uint
     }
     const std::uint64_t M = widths.widths().back() + 1;
     if (n >= 3 * M) {
-        partial_sum_calculations(profile, n, offset, widths, scratch.S, scratch.D, scratch.W);
-        locateSumPeaks(profile, n, scratch.D, scratch.W, widths, 0, offset, sink);
+        findSparseSumPeaks(profile, n, offset, widths, scratch.ranges, sink);
         return;
     }
     // Short profiles get 3M zeros on each side, so that every window fits and peaks at both
