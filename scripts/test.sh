@@ -33,9 +33,11 @@ tsan_dir="$root/build/tsan"
 cmake -S "$root" -B "$tsan_dir" -DQORV_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DQORV_SANITIZE=thread
 cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_targets[@]}"
-# The corrupt-file tables of the exports run on one thread and take minutes here: left out.
+# Left out: the exports' corrupt-file tables (one thread, minutes here) and the conversions that
+# ask for several library workers (OpenMP's, which the sanitizer cannot see synchronise).
+tsan_excluded='^ravodata\.(CorruptFiles\.|Conversions\.(LongArraysOnSeveralWorkers|AValueThatFailsInALongArray))'
 OMP_NUM_THREADS=1 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure \
-  --timeout 600 -L "$tsan_labels" -E '^ravodata\.CorruptFiles\.'
+  --timeout 600 -L "$tsan_labels" -E "$tsan_excluded"
 
 # The calibration objects that host threads share: only the host-thread tests, whose library
 # thread count is 1 (the OpenMP runtime is not instrumented, so the other calibration tests,
