@@ -19,31 +19,14 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include "AllocationCount.hpp"
 #include "qorv/calibration/ICalibrationTransformator.hpp"
 #include "qorv/io/ravo/OvdReader.hpp"
 #include "qorv/sys/ThreadCount.hpp"
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "ravodata/ravodata.h"
 
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-// GCC pairs the replaced operator new with free() below only at the call sites it can see.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using bench::allocations;
 
 namespace {
 

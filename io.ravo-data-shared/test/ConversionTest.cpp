@@ -405,4 +405,86 @@ TEST(Conversions, CollisionCrossSectionsByMasonSchamp) {
         library().ravo_oneoverk0_to_ccs_for_mz(1.0, std::numeric_limits<int32_t>::min(), 500.0)));
 }
 
+// Sets the library's worker count for one test.
+class LibraryWorkers {
+  public:
+    explicit LibraryWorkers(uint32_t count) { library().ravo_set_num_threads(count); }
+    ~LibraryWorkers() { library().ravo_set_num_threads(0); }
+};
+
+TEST(Conversions, LongArraysOnSeveralWorkersGiveTheSingleValueResults) {
+    const LibraryWorkers workers(4);
+    qorv::test::FrameAcquisition acq;
+    acq.calibrations.mz = modelRows();
+    for (const TestMzCalibration& row : modelRows()) {
+        acq.frames.push_back(frame(row.id, row.id));
+    }
+    const FrameHandle fixture(acq);
+    constexpr std::size_t kCount = 150001;
+    std::vector<double> indices(kCount + 1);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = 1000.0 + 2.5 * static_cast<double>(i);
+    }
+    for (const TestMzCalibration& row : modelRows()) {
+        const auto single = [&](std::size_t i) {
+            double mass = 0.0;
+            EXPECT_EQ(library().ravo_index_to_mz(fixture.handle, row.id, &indices[i], &mass, 1),
+                      1u);
+            return mass;
+        };
+        std::vector<double> masses(kCount);
+        ASSERT_EQ(library().ravo_index_to_mz(fixture.handle, row.id, indices.data(), masses.data(),
+                                             kCount),
+                  1u)
+            << library().ravoError();
+        // In place, and shifted by one value within one array (the arrays overlap).
+        std::vector<double> inPlace(indices.begin(), indices.end() - 1);
+        ASSERT_EQ(library().ravo_index_to_mz(fixture.handle, row.id, inPlace.data(), inPlace.data(),
+                                             kCount),
+                  1u);
+        std::vector<double> shifted = indices;
+        ASSERT_EQ(library().ravo_index_to_mz(fixture.handle, row.id, shifted.data(),
+                                             shifted.data() + 1, kCount),
+                  1u);
+        for (const std::size_t i : {std::size_t{0}, std::size_t{4095}, std::size_t{4096},
+                                    kCount / 4, kCount / 2 + 1, kCount - 1}) {
+            EXPECT_EQ(masses[i], single(i)) << "row " << row.id << ", value " << i;
+        }
+        EXPECT_EQ(inPlace, masses) << "row " << row.id;
+        EXPECT_EQ(std::vector<double>(shifted.begin() + 1, shifted.end()), masses)
+            << "row " << row.id;
+        std::vector<double> back(kCount);
+        ASSERT_EQ(
+            library().ravo_mz_to_index(fixture.handle, row.id, masses.data(), back.data(), kCount),
+            1u);
+        for (std::size_t i = 0; i < kCount; i += 997) {
+            // The QPX rows: masses within the correction's one-step bound.
+            EXPECT_NEAR(back[i], indices[i], 1e-5) << "row " << row.id;
+        }
+    }
+}
+
+TEST(Conversions, AValueThatFailsInALongArrayFailsTheArrayAsTheCalibrationDoes) {
+    const LibraryWorkers workers(4);
+    qorv::test::FrameAcquisition acq;
+    // A negative c2: late flight times have no real mass.
+    acq.calibrations.mz = {tofRow(1, {313.5, 157000.0, -20.0, 0.0, 0.0}, false)};
+    acq.frames = {frame(1, 1)};
+    const FrameHandle fixture(acq);
+    for (const std::size_t count : {std::size_t{50}, std::size_t{100000}}) {
+        std::vector<double> indices(count, 1000.0);
+        indices[count - 10] = 390000.0;
+        std::vector<double> masses(count);
+        EXPECT_EQ(library().ravo_index_to_mz(fixture.handle, 1, indices.data(), masses.data(),
+                                             static_cast<uint32_t>(count)),
+                  0u);
+        EXPECT_EQ(library().ravoError(),
+                  count < 100 ? "complex valued solution in computation due to invalid "
+                                "calibration constants/value range"
+                              : "Transformation failed, most likely due to bad calibration "
+                                "constants.")
+            << count;
+    }
+}
+
 }  // namespace

@@ -1,11 +1,16 @@
 #include "Conversions.hpp"
 
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "OpenSupport.hpp"
+#include "qorv/calibration/Functors/BatchTransformation.hpp"
 #include "qorv/diag/Raise.hpp"
 
 namespace qorv::ravodata::detail {
@@ -44,15 +49,88 @@ bool hasValuesToConvert(const double* in, const double* out, std::uint32_t count
     return true;
 }
 
+namespace {
+
+void apply(const qorv::calibration::ICalibrationTransformator& trafo, MzConversion conversion,
+           const std::vector<double>& in, std::vector<double>& out) {
+    if (conversion == MzConversion::IndexToMz) {
+        trafo.DIndexToMass(in, out);
+    } else {
+        trafo.MassToDIndex(in, out);
+    }
+}
+
+// Values a worker converts at a time: small enough for its copies to stay in the cache.
+constexpr std::uint64_t kPieceLength = 4096;
+
+bool overlap(const double* a, const double* b, std::uint64_t count) {
+    const auto first = reinterpret_cast<std::uintptr_t>(a);
+    const auto second = reinterpret_cast<std::uintptr_t>(b);
+    const std::uint64_t bytes = count * sizeof(double);
+    return first < second + bytes && second < first + bytes;
+}
+
+// Each worker converts its own slice, piece by piece, through the calibration's vector form
+// (serially: it runs inside this parallel region), from and into the host's arrays, so that
+// the copies are made on the workers as well and stay in their caches. When the arrays overlap,
+// the results are held back until every worker is done, so that no worker overwrites values
+// another one has still to read. The input is intact after a failure. False after a failure.
+bool convertOnWorkers(const qorv::calibration::ICalibrationTransformator& trafo,
+                      MzConversion conversion, const double* in, double* out, std::uint32_t count,
+                      int workers, std::vector<WorkerBuffers>& buffers) {
+    if (buffers.size() < static_cast<std::size_t>(workers)) {
+        buffers.resize(static_cast<std::size_t>(workers));
+    }
+    const bool heldBack = overlap(in, out, count);
+    std::atomic<bool> failed{false};
+#pragma omp parallel num_threads(workers)
+    {
+        const auto worker = static_cast<std::uint64_t>(omp_get_thread_num());
+        const auto team = static_cast<std::uint64_t>(omp_get_num_threads());
+        const std::uint64_t begin = count * worker / team;
+        const std::uint64_t end = count * (worker + 1) / team;
+        WorkerBuffers& own = buffers[worker];
+        try {
+            own.held.resize(heldBack ? end - begin : 0);
+            for (std::uint64_t piece = begin; piece < end && !failed; piece += kPieceLength) {
+                const std::uint64_t pieceEnd = std::min(end, piece + kPieceLength);
+                own.input.assign(in + piece, in + pieceEnd);
+                apply(trafo, conversion, own.input, own.output);
+                double* target = heldBack ? own.held.data() + (piece - begin) : out + piece;
+                std::memcpy(target, own.output.data(), (pieceEnd - piece) * sizeof(double));
+            }
+        } catch (...) {
+            failed = true;
+        }
+        if (heldBack) {
+#pragma omp barrier
+            if (!failed) {
+                std::memcpy(out + begin, own.held.data(), (end - begin) * sizeof(double));
+            }
+        }
+    }
+    return !failed;
+}
+
+}  // namespace
+
 void MzConverter::convert(const qorv::calibration::ICalibrationTransformator& trafo,
                           MzConversion conversion, const double* in, double* out,
                           std::uint32_t count) {
-    input_.assign(in, in + count);
-    if (conversion == MzConversion::IndexToMz) {
-        trafo.DIndexToMass(input_, output_);
-    } else {
-        trafo.MassToDIndex(input_, output_);
+    namespace batch = qorv::calibration::Functors;
+    // Arrays long enough for the calibration to convert them on several workers are split here
+    // instead, so that the copies to and from the host's arrays are made on the workers as well.
+    if (batch::detail::catchesFailures(count, batch::kModelBatch.catchFrom)) {
+        const int workers = batch::detail::workerCount(count, batch::kBatchGrain);
+        if (workers > 1 &&
+            convertOnWorkers(trafo, conversion, in, out, count, workers, workerBuffers_)) {
+            return;
+        }
     }
+    // One vector through the calibration: short arrays, and arrays a worker failed on, so that
+    // the error is the one the calibration itself reports.
+    input_.assign(in, in + count);
+    apply(trafo, conversion, input_, output_);
     std::memcpy(out, output_.data(), count * sizeof(double));
 }
 

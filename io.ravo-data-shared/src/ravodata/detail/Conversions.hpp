@@ -19,6 +19,13 @@ bool hasValuesToConvert(const double* in, const double* out, std::uint32_t count
 // A vector conversion of an m/z calibration: DIndexToMass or MassToDIndex.
 enum class MzConversion { IndexToMz, MzToIndex };
 
+// The vectors of one worker of a long conversion, kept from call to call.
+struct WorkerBuffers {
+    std::vector<double> input;
+    std::vector<double> output;
+    std::vector<double> held;  // results held back while the host's arrays overlap
+};
+
 // out[i] = conversion(in[i]) for i < count through the calibration's vector form; `in` and `out`
 // may be the same array. Both must be non-null (count > 0).
 class MzConverter {
@@ -27,9 +34,10 @@ class MzConverter {
                  const double* in, double* out, std::uint32_t count);
 
   private:
-    // Reused between calls, so that repeated conversions of one size allocate nothing.
+    // Reused between calls, so that repeated conversions of short arrays allocate nothing.
     std::vector<double> input_;
     std::vector<double> output_;
+    std::vector<WorkerBuffers> workerBuffers_;
 };
 
 // The m/z calibration of the last frame asked for, kept until another frame is asked for. A
