@@ -36,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
+#include "Interleaved.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsFunctionalLinear.hpp"
 #include "qorv/calibration/Constants/CalibrationConstantsPhysicalLinear.hpp"
 #include "qorv/calibration/Constants/CreateConstants.hpp"
@@ -203,21 +204,8 @@ int parallelWorkers() {
     return kWorkers;
 }
 
-template <class Call>
-double secondsOf(const Call& call) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
+using bench::median;
+using bench::secondsOf;
 
 // One pass of the library's vector form.
 template <Direction D, Form F>

@@ -197,6 +197,42 @@ TEST(Normalizers, TruncationRoundingAndOutOfRange) {
     EXPECT_EQ(normalizeIntensity(5, -1.0, 0.0), 4294967291u);
 }
 
+// The bulk scaling gives every intensity exactly what normalizeIntensity gives, whatever lanes
+// of a group leave the range the several-at-a-time path takes, and at any count and alignment.
+TEST(Normalizers, BulkScalingEqualsTheScalarForm) {
+    using qorv::io::ravo::detail::IntensityScale;
+    using qorv::io::ravo::detail::normalizeIntensity;
+    const std::vector<std::uint32_t> edges = {0u,          1u,          2u,          7u,
+                                              1000u,       65535u,      2147483647u, 2147483648u,
+                                              2147483649u, 4294967294u, 4294967295u};
+    std::mt19937 rng(5);
+    std::vector<std::uint32_t> values = edges;
+    for (int i = 0; i < 200; ++i) {
+        values.push_back(static_cast<std::uint32_t>(i % 3 == 0 ? rng() : rng() % 5000u));
+    }
+    const double scales[][2] = {
+        {0.37, 0.0},        {2.5, 0.5},       {1.0, 0.5},
+        {1.0, 0.0},         {100.0, 0.5},     {-1.0, 0.0},
+        {-0.25, 0.5},       {1e10, 0.0},      {3e-10, 0.5},
+        {0.999999, 0.5},    {1.0 / 3.0, 0.5}, {std::numeric_limits<double>::infinity(), 0.0},
+        {std::nan(""), 0.5}};
+    for (const auto& [factor, offset] : scales) {
+        for (std::size_t shift = 0; shift < 3; ++shift) {
+            std::vector<std::uint8_t> bytes(1 + 4 * values.size());
+            std::memcpy(bytes.data() + (shift % 2), values.data(), 4 * values.size());
+            const std::size_t count = values.size() - shift;
+            qorv::io::ravo::detail::scaleIntensities(bytes.data() + (shift % 2), count,
+                                                     IntensityScale{true, factor, offset});
+            for (std::size_t i = 0; i < count; ++i) {
+                std::uint32_t scaled;
+                std::memcpy(&scaled, bytes.data() + (shift % 2) + 4 * i, sizeof scaled);
+                ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset))
+                    << values[i] << " * " << factor << " + " << offset;
+            }
+        }
+    }
+}
+
 // The factor and offset of each normalisation from the frame's times, applied as the decoders
 // apply them; the frame's information is read only where a factor needs it.
 TEST(Normalizers, ResolvedFromTheFrameTimes) {

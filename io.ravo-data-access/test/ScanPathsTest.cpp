@@ -1,9 +1,10 @@
-// The two paths of scan-range reading, whole frame (type 2 only) and peak by peak, driven with the
-// same good and corrupt frames, ranges, normalisations and buffer sizes: they must agree on the
-// size, the bytes written and the error.
+// The paths of scan-range reading, whole frame (type 2), decoded scans (type 1) and peak by peak,
+// driven with the same good and corrupt frames, ranges, normalisations and buffer sizes: they
+// must agree on the size, the bytes written and the error.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,6 +51,69 @@ std::vector<std::uint8_t> bytes(std::initializer_list<std::uint32_t> words) {
         }
     }
     return out;
+}
+
+struct Range {
+    std::uint32_t begin, end;
+};
+
+using Path = std::uint64_t (ScanRangeLayout::*)(OvdReader&, std::int64_t, std::uint32_t,
+                                                std::uint32_t, NormalizationType, void*,
+                                                std::uint64_t);
+
+// One read: a frame, a range and a normalisation, through any path of any layout.
+struct Read {
+    OvdReader& reader;
+    std::int64_t frame;
+    Range range;
+    NormalizationType normalization;
+
+    Outcome operator()(ScanRangeLayout& layout, Path path, std::size_t length) const {
+        return outcomeOf(length, [&](std::uint8_t* out) {
+            return (layout.*path)(reader, frame, range.begin, range.end, normalization, out,
+                                  length);
+        });
+    }
+    std::string what() const {
+        return "frame " + std::to_string(frame) + " [" + std::to_string(range.begin) + ", " +
+               std::to_string(range.end) + ") normalisation " +
+               std::to_string(static_cast<int>(normalization));
+    }
+};
+
+// Every normalisation, and one that does not exist.
+const NormalizationType kNormalizations[] = {
+    NormalizationType::None,
+    NormalizationType::Automatic,
+    NormalizationType::DutyCycle,
+    NormalizationType::DutyCycleRounded,
+    NormalizationType::AccumulationTime100ms,
+    static_cast<NormalizationType>(7),
+};
+
+// An acquisition written for one test, its reader and a layout for each of two paths.
+struct Paths {
+    qorv::test::TempFolder temp;
+    std::unique_ptr<OvdReader> reader;
+    ScanRangeLayout tested;
+    ScanRangeLayout peakByPeak;
+    explicit Paths(const qorv::test::FrameAcquisition& acq) {
+        qorv::test::writeFrameAcquisition(temp.path(), acq);
+        reader = std::make_unique<OvdReader>(temp.path(), false);
+    }
+};
+
+// Calls check(read) for every frame (in the order given), range and normalisation.
+template <class Check>
+void forEveryRead(OvdReader& reader, std::initializer_list<std::int64_t> frames,
+                  const std::vector<Range>& ranges, Check check) {
+    for (const std::int64_t frame : frames) {
+        for (const Range& range : ranges) {
+            for (const NormalizationType normalization : kNormalizations) {
+                check(Read{reader, frame, range, normalization});
+            }
+        }
+    }
 }
 
 // Frames 1 to 4 good (random scans, some long enough for the vector path, one with
@@ -101,62 +165,111 @@ qorv::test::FrameAcquisition frames() {
 }
 
 TEST(ScanPaths, WholeFrameAndPeakByPeakAgree) {
-    qorv::test::TempFolder temp;
-    qorv::test::writeFrameAcquisition(temp.path(), frames());
-    OvdReader reader(temp.path(), false);
-    ScanRangeLayout wholeFrame;
-    ScanRangeLayout peakByPeak;
+    Paths paths(frames());
+    ScanRangeLayout& wholeFrame = paths.tested;
+    ScanRangeLayout& peakByPeak = paths.peakByPeak;
 
-    struct Range {
-        std::uint32_t begin, end;
-    };
-    const Range ranges[] = {{0, 12}, {0, 1}, {3, 9}, {11, 12}, {2, 3}, {10, 14}, {0, 5}};
-    const NormalizationType normalizations[] = {
-        NormalizationType::None,
-        NormalizationType::Automatic,
-        NormalizationType::DutyCycle,
-        NormalizationType::DutyCycleRounded,
-        NormalizationType::AccumulationTime100ms,
-        static_cast<NormalizationType>(7),
-    };
+    const std::vector<Range> ranges = {{0, 12}, {0, 1}, {3, 9}, {11, 12}, {2, 3}, {10, 14}, {0, 5}};
     int goodReads = 0;
     int failedReads = 0;
     // Frames out of order and again, so that loaded blocks are reused and replaced; 99 is missing.
-    for (const std::int64_t frame : {1, 7, 2, 5, 8, 3, 6, 9, 1, 4, 10, 11, 99, 2}) {
-        for (const Range& r : ranges) {
-            for (const NormalizationType normalization : normalizations) {
-                const auto read = [&](ScanRangeLayout& layout, auto path, std::size_t length) {
-                    return outcomeOf(length, [&](std::uint8_t* out) {
-                        return (layout.*path)(reader, frame, r.begin, r.end, normalization, out,
-                                              length);
-                    });
-                };
-                const Outcome sized =
-                    read(peakByPeak, &ScanRangeLayout::readPeakByPeak, std::size_t{0});
-                const std::string what = "frame " + std::to_string(frame) + " [" +
-                                         std::to_string(r.begin) + ", " + std::to_string(r.end) +
-                                         ") normalisation " +
-                                         std::to_string(static_cast<int>(normalization));
-                // Exactly large enough, one byte short and no buffer at all.
-                for (const std::uint64_t length :
-                     {sized.bytes, sized.bytes - 1, std::uint64_t{0}}) {
-                    if (length > sized.bytes) {
-                        continue;  // one short of nothing
-                    }
-                    const auto size = static_cast<std::size_t>(length);
-                    const Outcome expected =
-                        read(peakByPeak, &ScanRangeLayout::readPeakByPeak, size);
-                    const Outcome actual = read(wholeFrame, &ScanRangeLayout::readFrameBlock, size);
-                    EXPECT_EQ(actual, expected) << what << " length " << length << ": "
-                                                << actual.error << " / " << expected.error;
-                    (expected.error == qorv::test::kNoError ? goodReads : failedReads) += 1;
+    forEveryRead(
+        *paths.reader, {1, 7, 2, 5, 8, 3, 6, 9, 1, 4, 10, 11, 99, 2}, ranges,
+        [&](const Read& read) {
+            const Outcome sized =
+                read(peakByPeak, &ScanRangeLayout::readPeakByPeak, std::size_t{0});
+            // Exactly large enough, one byte short and no buffer at all.
+            for (const std::uint64_t length : {sized.bytes, sized.bytes - 1, std::uint64_t{0}}) {
+                if (length > sized.bytes) {
+                    continue;  // one short of nothing
                 }
+                const auto size = static_cast<std::size_t>(length);
+                const Outcome expected = read(peakByPeak, &ScanRangeLayout::readPeakByPeak, size);
+                const Outcome actual = read(wholeFrame, &ScanRangeLayout::readFrameBlock, size);
+                EXPECT_EQ(actual, expected) << read.what() << " length " << length << ": "
+                                            << actual.error << " / " << expected.error;
+                (expected.error == qorv::test::kNoError ? goodReads : failedReads) += 1;
             }
-        }
-    }
+        });
     // Both kinds of input took part.
     EXPECT_GT(goodReads, 300);
     EXPECT_GT(failedReads, 300);
+}
+
+// Type 1 frames: 1 to 3 good (random scans, AccumulationTime 0 for 3), 4 runs of zero
+// intensities that compress far too well to be held, 5 and 6 corrupt LZF streams, 7 a scan
+// table past the block.
+qorv::test::FrameAcquisition type1Frames() {
+    std::mt19937 rng(23);
+    qorv::test::FrameAcquisition acq;
+    acq.setCompressionType(qorv::io::ravo::CompressionType::ScanLzf);
+    acq.globalMetadata["DigitizerNumSamples"] = "400000";
+    qorv::test::RandomScanOptions options;
+    options.numScans = 12;
+    options.maxIndex = 500000;  // some beyond the bins, which are dropped
+    const double accumulationTimes[] = {100.0, 37.5, 0.0};
+    for (std::int64_t id = 1; id <= 3; ++id) {
+        options.maxPeaksPerScan = id == 2 ? 300 : 40;
+        qorv::test::TestFrame frame;
+        frame.id = id;
+        frame.scans = qorv::test::randomScans(rng, options);
+        frame.accumulationTime = accumulationTimes[id - 1];
+        frame.rampTime = 20.0 * static_cast<double>(id);
+        acq.frames.push_back(frame);
+    }
+    qorv::test::TestFrame zeros;
+    zeros.id = 4;
+    zeros.scans.resize(12);
+    for (std::size_t scan = 2; scan < 12; scan += 3) {
+        for (std::uint32_t index = 0; index < 300000; ++index) {
+            zeros.scans[scan].push_back({index, 0});
+        }
+    }
+    zeros.accumulationTime = 50.0;
+    acq.frames.push_back(zeros);
+    const auto corrupt = [&](std::int64_t id, std::vector<std::uint8_t> block) {
+        qorv::test::TestFrame frame;
+        frame.id = id;
+        frame.rawBlock = std::move(block);
+        acq.frames.push_back(frame);
+    };
+    // One scan each: a back reference before the start, and 5 bytes that decompress to a size
+    // that is not a multiple of 4.
+    corrupt(5, bytes({0, 1, 16, 19, 0x00FF2000}));
+    corrupt(6, bytes({0, 1, 16, 22, 0x41414104, 0x00000041}));
+    corrupt(7, bytes({0, 2, 20, 24, 900, 0}));
+    return acq;
+}
+
+TEST(ScanPaths, DecodedScansAndPeakByPeakAgree) {
+    Paths paths(type1Frames());
+    // One layout for the whole run, so that held scans serve the reads after a size query, reads
+    // of parts of a range and reads under another normalisation.
+    ScanRangeLayout& decoded = paths.tested;
+    ScanRangeLayout& peakByPeak = paths.peakByPeak;
+
+    const std::vector<Range> ranges = {{0, 12}, {3, 9}, {4, 5}, {11, 12}, {0, 1}, {10, 14}, {2, 3}};
+    int goodReads = 0;
+    int failedReads = 0;
+    forEveryRead(*paths.reader, {1, 5, 2, 4, 6, 3, 7, 1, 4, 99, 2}, ranges, [&](const Read& read) {
+        // The size query of the protocol first, then one byte short and exactly
+        // enough.
+        const Outcome expected = read(peakByPeak, &ScanRangeLayout::readPeakByPeak, std::size_t{0});
+        EXPECT_EQ(read(decoded, &ScanRangeLayout::readScanBlocks, 0), expected) << read.what();
+        if (expected.error != qorv::test::kNoError) {
+            ++failedReads;
+            return;
+        }
+        for (const std::uint64_t length : {expected.bytes - 1, expected.bytes}) {
+            const auto size = static_cast<std::size_t>(length);
+            EXPECT_EQ(read(decoded, &ScanRangeLayout::readScanBlocks, size),
+                      read(peakByPeak, &ScanRangeLayout::readPeakByPeak, size))
+                << read.what() << " length " << length;
+            ++goodReads;
+        }
+    });
+    EXPECT_GT(goodReads, 200);
+    EXPECT_GT(failedReads, 50);
 }
 
 }  // namespace

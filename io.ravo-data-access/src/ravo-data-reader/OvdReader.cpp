@@ -37,6 +37,10 @@ std::uint64_t OvdReader::readScanRange(std::int64_t frame, std::uint32_t scanBeg
     return scanLayout_->read(*this, frame, scanBegin, scanEnd, normalization, out, length);
 }
 
+const OvdFrameReader& OvdReader::loadFrameBlock(std::int64_t frame) {
+    return impl_->loadFrameBlock(frame);
+}
+
 const std::vector<std::uint8_t>& OvdReader::getDecompressedScanData(std::int64_t frame,
                                                                     std::uint32_t scan,
                                                                     std::uint32_t& first,

@@ -123,10 +123,11 @@ OvdReaderImpl::SchemaVersions OvdReaderImpl::readSchemaVersions(CppSQLite3DB& db
     return schema;
 }
 
-std::ifstream OvdReaderImpl::openBlockFile(const fs::path& folder, bool isOvd) {
+std::unique_ptr<binary::PositionedFile> OvdReaderImpl::openBlockFile(const fs::path& folder,
+                                                                     bool isOvd) {
     const fs::path path = blockFilePath(folder, isOvd);
-    std::ifstream file(path.string(), std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
+    auto file = std::make_unique<binary::PositionedFile>(path.string());
+    if (!file->is_open()) {
         QORV_RAISE_TRACED(
             std::runtime_error("Can't open file: " + path.string() + " for reading."));
     }
@@ -336,17 +337,21 @@ const detail::FrameInfo& OvdReaderImpl::getFrameInfo(std::int64_t frame) {
     return frameInfoCache_.emplace(frame, readFrameInfo(frame)).first->second;
 }
 
-const std::vector<std::uint8_t>& OvdReaderImpl::getDecompressedScanData(std::int64_t frame,
-                                                                        std::uint32_t scan,
-                                                                        std::uint32_t& first,
-                                                                        std::uint32_t& last) {
+const OvdFrameReader& OvdReaderImpl::loadFrameBlock(std::int64_t frame) {
     auto* frameReader = std::get_if<OvdFrameReader>(&blockReader_);
     if (frameReader == nullptr) {
         QORV_RAISE_TRACED(std::runtime_error(
             "Unexpected call to getDecompressedScanData for analysis with scan compression"));
     }
-    frameReader->fill(binFile_, frame, getFrameInfo(frame).RavoId);
-    return frameReader->get(scan, first, last);
+    frameReader->fill(*binFile_, frame, getFrameInfo(frame).RavoId);
+    return *frameReader;
+}
+
+const std::vector<std::uint8_t>& OvdReaderImpl::getDecompressedScanData(std::int64_t frame,
+                                                                        std::uint32_t scan,
+                                                                        std::uint32_t& first,
+                                                                        std::uint32_t& last) {
+    return loadFrameBlock(frame).get(scan, first, last);
 }
 
 std::pair<const std::uint8_t*, std::uint32_t> OvdReaderImpl::getScanBlob(std::int64_t frame,
@@ -358,7 +363,7 @@ std::pair<const std::uint8_t*, std::uint32_t> OvdReaderImpl::getScanBlob(std::in
     }
     const std::int64_t offset = getFrameInfo(frame).RavoId;
     if (!readerCache->contains(offset, scan)) {
-        readerCache->fill(binFile_, frame, offset, scan);
+        readerCache->fill(*binFile_, frame, offset, scan);
     }
     return readerCache->get(scan);
 }
@@ -369,7 +374,7 @@ void OvdReaderImpl::hintWillReadScanRange(std::int64_t frame, std::uint32_t scan
         QORV_RAISE_TRACED(std::invalid_argument("scan_end must be >= scan_begin."));
     }
     if (auto* readerCache = std::get_if<OvdReaderCache>(&blockReader_)) {
-        readerCache->fill(binFile_, frame, getFrameInfo(frame).RavoId, scanBegin, scanEnd);
+        readerCache->fill(*binFile_, frame, getFrameInfo(frame).RavoId, scanBegin, scanEnd);
     }
 }
 
@@ -385,13 +390,13 @@ void OvdReaderImpl::readLineSpectrum(std::int64_t id, std::vector<double>& indic
                                      std::vector<float>& intensities, std::vector<float>* widths) {
     OvsSpectraReader& spectraReader = spectraReaderOrRaise();
     const detail::FrameInfo& info = getFrameInfo(id);
-    spectraReader.fillLineSpectrum(binFile_, id, info.RavoId);
+    spectraReader.fillLineSpectrum(*binFile_, id, info.RavoId);
     spectraReader.getLineSpectrum(id, info.NumPeaks, indices, intensities, widths);
 }
 
 void OvdReaderImpl::readProfileSpectrum(std::int64_t id, std::vector<std::uint32_t>& values) {
     OvsSpectraReader& spectraReader = spectraReaderOrRaise();
-    spectraReader.fillProfileSpectrum(binFile_, id, getFrameInfo(id).RavoId);
+    spectraReader.fillProfileSpectrum(*binFile_, id, getFrameInfo(id).RavoId);
     spectraReader.getProfileSpectrum(values);
 }
 

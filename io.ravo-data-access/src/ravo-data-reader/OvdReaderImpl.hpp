@@ -23,6 +23,7 @@
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdReaderCache.hpp"
 #include "qorv/io/ravo/detail/decompression/OvsSpectraReader.hpp"
+#include "qorv/io/ravo/detail/decompression/PositionedFile.hpp"
 #include "qorv/logging/Logger.hpp"
 
 namespace qorv::io::ravo {
@@ -52,6 +53,8 @@ class OvdReaderImpl {
     const std::vector<std::uint8_t>& getDecompressedScanData(std::int64_t frame, std::uint32_t scan,
                                                              std::uint32_t& first,
                                                              std::uint32_t& last);
+    // Type 2: the block reader with the frame's block loaded.
+    const OvdFrameReader& loadFrameBlock(std::int64_t frame);
     std::pair<const std::uint8_t*, std::uint32_t> getScanBlob(std::int64_t frame,
                                                               std::uint32_t scan);
     void hintWillReadScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd);
@@ -90,7 +93,8 @@ class OvdReaderImpl {
     static std::shared_ptr<CppSQLite3DB> openDatabase(const boost::filesystem::path& folder,
                                                       bool isOvd);
     static SchemaVersions readSchemaVersions(CppSQLite3DB& db);
-    static std::ifstream openBlockFile(const boost::filesystem::path& folder, bool isOvd);
+    static std::unique_ptr<binary::PositionedFile> openBlockFile(
+        const boost::filesystem::path& folder, bool isOvd);
     CppSQLite3Statement prepareFrameInfoStatement() const;
     BlockReader createBlockReader() const;
     // The calibration readers come here, after the block reader: the acquisition's own
@@ -110,7 +114,7 @@ class OvdReaderImpl {
     std::shared_ptr<CppSQLite3DB> db_;
     SchemaVersions schema_;
     bool isOvd_;
-    std::ifstream binFile_;
+    std::unique_ptr<binary::PositionedFile> binFile_;
     CppSQLite3Statement frameInfoStatement_;
     BlockReader blockReader_;
     std::unordered_map<std::int64_t, detail::FrameInfo> frameInfoCache_;

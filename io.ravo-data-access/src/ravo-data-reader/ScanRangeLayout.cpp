@@ -7,6 +7,7 @@
 #include "qorv/io/ravo/OvdReader.hpp"
 #include "qorv/io/ravo/detail/ScanDecoding.hpp"
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
+#include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 
 namespace qorv::io::ravo::detail {
@@ -41,12 +42,14 @@ struct PeakCollector {
     }
 };
 
-void writeScans(const binary::BytePlanes& values,
-                const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entryRanges,
+// Writes the layout of scans [scanBegin, scanEnd) of the loaded block, which were checked.
+void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
                 std::uint8_t* out, const IntensityScale& scale) {
+    const binary::BytePlanes values(block.data());
     std::uint8_t* counts = out;
-    std::uint8_t* body = out + 4 * entryRanges.size();
-    for (const auto& [first, last] : entryRanges) {
+    std::uint8_t* body = out + 4 * std::size_t{scanEnd - scanBegin};
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        const auto [first, last] = block.entries(scan);
         const std::uint32_t peaks = first < last ? (last - first) / 2 : 0;
         std::memcpy(counts, &peaks, sizeof peaks);
         counts += sizeof peaks;
@@ -58,6 +61,29 @@ void writeScans(const binary::BytePlanes& values,
     }
 }
 
+// Decoded type 1 scans are held while they take at most this many bytes per compressed byte,
+// plus kHeldSlack: real scans take a few; a run of zeros, which no instrument stores that way,
+// takes a hundred and more.
+constexpr std::uint64_t kHeldBytesPerCompressedByte = 16;
+constexpr std::uint64_t kHeldSlack = std::uint64_t{1} << 20;
+
+// Writes one scan's peaks: indices from `indices`, intensities from `intensities`.
+struct ScanWriter {
+    std::uint32_t* indices;
+    std::uint32_t* intensities;
+    std::size_t peaks = 0;
+    void operator()(std::uint32_t index, std::uint32_t intensity) {
+        indices[peaks] = index;
+        intensities[peaks] = intensity;
+        ++peaks;
+    }
+};
+
+struct PeakCounter {
+    std::size_t peaks = 0;
+    void operator()(std::uint32_t /*index*/, std::uint32_t /*intensity*/) { ++peaks; }
+};
+
 }  // namespace
 
 std::uint64_t ScanRangeLayout::read(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
@@ -68,7 +94,7 @@ std::uint64_t ScanRangeLayout::read(OvdReader& reader, std::int64_t frame, std::
     if (reader.compressionType() == CompressionType::FrameZstd) {
         return readFrameBlock(reader, frame, scanBegin, scanEnd, normalization, out, length);
     }
-    return readPeakByPeak(reader, frame, scanBegin, scanEnd, normalization, out, length);
+    return readScanBlocks(reader, frame, scanBegin, scanEnd, normalization, out, length);
 }
 
 std::uint64_t ScanRangeLayout::readPeakByPeak(OvdReader& reader, std::int64_t frame,
@@ -91,6 +117,99 @@ std::uint64_t ScanRangeLayout::readPeakByPeak(OvdReader& reader, std::int64_t fr
     return bytes;
 }
 
+std::uint64_t ScanRangeLayout::readScanBlocks(OvdReader& reader, std::int64_t frame,
+                                              std::uint32_t scanBegin, std::uint32_t scanEnd,
+                                              NormalizationType normalization, void* out,
+                                              std::uint64_t length) {
+    // The same steps, checks and errors in the same order as decoding peak by peak.
+    const IntensityScale scale = resolveNormalization(reader, frame, normalization);
+    const std::int64_t blockOffset = reader.getFrameInfo(frame).RavoId;
+    auto* bytesOut = static_cast<std::uint8_t*>(out);
+    if (!decoded_.holds(blockOffset, scanBegin, scanEnd)) {
+        const std::uint64_t values =
+            decodeScanBlocks(reader, frame, blockOffset, scanBegin, scanEnd);
+        if (!decoded_.holds(blockOffset, scanBegin, scanEnd)) {
+            if (4 * values <= length) {
+                writeScanBlocks(reader, frame, scanBegin, scanEnd, bytesOut, scale);
+            }
+            return 4 * values;
+        }
+    }
+    const std::uint64_t bytes = decoded_.bytes(scanBegin, scanEnd);
+    if (bytes <= length) {
+        decoded_.copyTo(scanBegin, scanEnd, bytesOut, scale);
+    }
+    return bytes;
+}
+
+std::uint64_t ScanRangeLayout::decodeScanBlocks(OvdReader& reader, std::int64_t frame,
+                                                std::int64_t blockOffset, std::uint32_t scanBegin,
+                                                std::uint32_t scanEnd) {
+    reader.hintWillReadScanRange(frame, scanBegin, scanEnd);
+    decoded_.start(blockOffset, scanBegin);
+    bool holding = true;
+    std::uint64_t compressed = 0;
+    std::uint64_t bodyValues = 0;
+    std::vector<std::uint8_t>& lzf = reader.lzfBuffer();
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        const auto [bytes, size] = reader.getScanBlob(frame, scan);
+        const std::size_t count =
+            decompressUimfValues(bytes, size, lzf, kMaxLzfScanBufferSize, frame, scan);
+        compressed += size;
+        std::size_t peaks = 0;
+        if (holding) {
+            std::uint32_t* room = decoded_.prepareScan(count);
+            ScanWriter writer{room, room + count};
+            decodeUimfRle(lzf.data(), count, reader.numBins(), &reader.indexWarningFlag(), writer);
+            decoded_.finishScan(writer.peaks);
+            peaks = writer.peaks;
+            if (decoded_.heldBytes() > kHeldBytesPerCompressedByte * compressed + kHeldSlack) {
+                holding = false;
+                decoded_.drop();
+            }
+        } else {
+            PeakCounter counter;
+            decodeUimfRle(lzf.data(), count, reader.numBins(), &reader.indexWarningFlag(), counter);
+            peaks = counter.peaks;
+        }
+        bodyValues += 2 * std::uint64_t{peaks};
+        checkSize(std::uint64_t{scan - scanBegin} + 1 + bodyValues);
+    }
+    if (holding) {
+        decoded_.complete(scanEnd);
+    }
+    return std::uint64_t{scanEnd - scanBegin} + bodyValues;
+}
+
+void ScanRangeLayout::writeScanBlocks(OvdReader& reader, std::int64_t frame,
+                                      std::uint32_t scanBegin, std::uint32_t scanEnd,
+                                      std::uint8_t* out, const IntensityScale& scale) {
+    std::vector<std::uint8_t>& lzf = reader.lzfBuffer();
+    std::uint8_t* counts = out;
+    std::uint8_t* body = out + 4 * std::size_t{scanEnd - scanBegin};
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        const auto [bytes, size] = reader.getScanBlob(frame, scan);
+        const std::size_t count =
+            decompressUimfValues(bytes, size, lzf, kMaxLzfScanBufferSize, frame, scan);
+        // One scan at a time through the layout's buffer, which holds nothing afterwards.
+        decoded_.start(-1, scan);
+        std::uint32_t* room = decoded_.prepareScan(count);
+        ScanWriter writer{room, room + count};
+        decodeUimfRle(lzf.data(), count, reader.numBins(), &reader.indexWarningFlag(), writer);
+        decoded_.finishScan(writer.peaks);
+        const auto peaks = static_cast<std::uint32_t>(writer.peaks);
+        std::memcpy(counts, &peaks, sizeof peaks);
+        counts += sizeof peaks;
+        if (peaks != 0) {
+            // finishScan left the indices and then the intensities at `room`.
+            std::memcpy(body, room, 8 * std::size_t{peaks});
+            scaleIntensities(body + 4 * std::size_t{peaks}, peaks, scale);
+            body += 8 * std::size_t{peaks};
+        }
+    }
+    decoded_.drop();
+}
+
 std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t frame,
                                               std::uint32_t scanBegin, std::uint32_t scanEnd,
                                               NormalizationType normalization, void* out,
@@ -98,27 +217,24 @@ std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t fr
     // The same steps, checks and errors in the same order as decoding peak by peak.
     const IntensityScale scale = resolveNormalization(reader, frame, normalization);
     reader.hintWillReadScanRange(frame, scanBegin, scanEnd);
-    entryRanges_.clear();
-    const std::vector<std::uint8_t>* frameData = nullptr;
-    std::uint64_t values = 0;
+    const OvdFrameReader& block = reader.loadFrameBlock(frame);
+    const binary::BytePlanes values(block.data());
+    // Nothing is kept per scan: the write below takes the scans' entries from the block again.
+    std::uint64_t total = 0;
     for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        frameData = &reader.getDecompressedScanData(frame, scan, first, last);
-        const std::uint32_t peaks =
-            decoding::checkRLE2Scan(binary::BytePlanes(*frameData), first, last, frame, scan);
-        values += 1 + 2 * std::uint64_t{peaks};
-        checkSize(values);
-        // Kept only while the result fits, so a size query of many (header-only) scans holds
-        // nothing per scan.
-        if (4 * values <= length) {
-            entryRanges_.emplace_back(first, last);
+        if (scan >= block.numScans()) {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            block.get(scan, first, last);  // raises the reader's out-of-range error
         }
+        const auto [first, last] = block.entries(scan);
+        const std::uint32_t peaks = decoding::checkRLE2Scan(values, first, last, frame, scan);
+        total += 1 + 2 * std::uint64_t{peaks};
+        checkSize(total);
     }
-    const std::uint64_t bytes = 4 * values;
+    const std::uint64_t bytes = 4 * total;
     if (bytes <= length) {
-        writeScans(binary::BytePlanes(*frameData), entryRanges_, static_cast<std::uint8_t*>(out),
-                   scale);
+        writeScans(block, scanBegin, scanEnd, static_cast<std::uint8_t*>(out), scale);
     }
     return bytes;
 }

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "DecodedScans.hpp"
 #include "qorv/io/ravo/NormalizationType.hpp"
+#include "qorv/io/ravo/detail/IntensityScale.hpp"
 
 namespace qorv::io::ravo {
 
@@ -36,6 +38,13 @@ class ScanRangeLayout {
     std::uint64_t readPeakByPeak(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
                                  std::uint32_t scanEnd, NormalizationType normalization, void* out,
                                  std::uint64_t length);
+    // Type 1: the scans are decoded once into the layout's own buffer and copied into `out`; they
+    // stay held, so that the read after a size query, and reads of parts of the range, only copy.
+    // A range whose decoded scans would take far more memory than its compressed bytes (no real
+    // data does) is not held: it is counted, and decoded again straight into `out` when it fits.
+    std::uint64_t readScanBlocks(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
+                                 std::uint32_t scanEnd, NormalizationType normalization, void* out,
+                                 std::uint64_t length);
     // Type 2: every scan is checked and sized from the scan table first, then decoded straight
     // into `out`; nothing is decoded when the result does not fit.
     std::uint64_t readFrameBlock(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
@@ -43,10 +52,18 @@ class ScanRangeLayout {
                                  std::uint64_t length);
 
   private:
+    // Decodes scans [scanBegin, scanEnd) of the block at `blockOffset` into decoded_ while they
+    // stay within the memory allowed; returns the number of 32-bit values of their layout.
+    std::uint64_t decodeScanBlocks(OvdReader& reader, std::int64_t frame, std::int64_t blockOffset,
+                                   std::uint32_t scanBegin, std::uint32_t scanEnd);
+    // Decodes them again straight into `out`, which the layout fits.
+    void writeScanBlocks(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
+                         std::uint32_t scanEnd, std::uint8_t* out, const IntensityScale& scale);
+
+    DecodedScans decoded_;
     std::vector<std::uint32_t> counts_;
     std::vector<std::uint32_t> body_;
     std::vector<std::uint32_t> intensities_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> entryRanges_;
 };
 
 }  // namespace detail

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <string>
 
+#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getFrameHeader
+#include <zstd.h>
 #include <zstd_errors.h>
 
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/detail/decompression/BlockLimits.hpp"
+#include "qorv/io/ravo/detail/decompression/PositionedFile.hpp"
 
 namespace qorv::io::ravo::binary {
 
@@ -43,6 +46,14 @@ std::int64_t remainingBytes(std::istream& stream) {
     return static_cast<std::int64_t>(end - here);
 }
 
+void resizeWorkBuffer(std::vector<std::uint8_t>& buffer, std::size_t size) {
+    if (buffer.capacity() > kKeptWorkBufferBytes && size < buffer.capacity() / kShrinkFactor) {
+        std::vector<std::uint8_t>(size).swap(buffer);
+        return;
+    }
+    buffer.resize(size);
+}
+
 template <std::size_t N>
 std::array<std::uint32_t, N> readBlockHeader(std::istream& stream, std::int64_t offset,
                                              std::int64_t id) {
@@ -70,6 +81,55 @@ std::array<std::uint32_t, N> readBlockHeader(std::istream& stream, std::int64_t 
 template std::array<std::uint32_t, 2> readBlockHeader<2>(std::istream&, std::int64_t, std::int64_t);
 
 namespace {
+
+constexpr std::size_t kBlockHeaderBytes = 3;
+
+// The most the blocks of the one zstd frame at `data` can produce: a raw or RLE block its
+// recorded size, a compressed block the frame's largest block size. 0 when the blocks do not lie
+// within the bytes (the decompression then reports the fault).
+std::uint64_t frameOutputBound(const std::uint8_t* data, std::size_t size) {
+    ZSTD_frameHeader header{};
+    if (ZSTD_getFrameHeader(&header, data, size) != 0 || header.frameType != ZSTD_frame) {
+        return 0;
+    }
+    std::uint64_t bound = 0;
+    std::size_t at = header.headerSize;
+    for (;;) {
+        if (size - at < kBlockHeaderBytes) {
+            return 0;
+        }
+        const std::uint32_t word = std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 |
+                                   std::uint32_t{data[at + 2]} << 16;
+        at += kBlockHeaderBytes;
+        const bool last = (word & 1u) != 0;
+        const std::uint32_t blockSize = word >> 3;
+        std::size_t stored = 0;
+        switch ((word >> 1) & 3u) {
+            case 0:  // raw
+                bound += blockSize;
+                stored = blockSize;
+                break;
+            case 1:  // one byte repeated
+                bound += blockSize;
+                stored = 1;
+                break;
+            case 2:  // compressed
+                bound += header.blockSizeMax;
+                stored = blockSize;
+                break;
+            default:
+                return 0;
+        }
+        if (size - at < stored) {
+            return 0;
+        }
+        at += stored;
+        if (last) {
+            return bound;
+        }
+    }
+}
+
 [[noreturn]] void raiseDecompressionError(std::int64_t id, const char* name) {
     QORV_RAISE_TRACED(
         CorruptFrameDataError(id, std::string("Error decompressing frame data: ") + name));
@@ -86,7 +146,11 @@ void decompressBlock(const std::uint8_t* data, std::size_t size, std::int64_t id
     if (contentSize > kMaxDecompressedBlockSize) {
         QORV_RAISE_TRACED(CorruptFrameDataError(id, "Maximum decompressed frame size exceeded."));
     }
-    output.resize(contentSize);
+    // The recorded size is trusted only as far as the frame's blocks can produce it.
+    if (contentSize > frameOutputBound(data, size)) {
+        raiseDecompressionError(id, ZSTD_getErrorString(ZSTD_error_corruption_detected));
+    }
+    resizeWorkBuffer(output, contentSize);
     const std::size_t written =
         ZSTD_decompressDCtx(handler.context(), output.data(), output.size(), data, size);
     if (ZSTD_isError(written)) {
@@ -102,11 +166,10 @@ void decompressBlock(const std::uint8_t* data, std::size_t size, std::int64_t id
 void readAndDecompress(std::uint32_t size, std::int64_t id, std::istream& stream,
                        const ZStdDeompressionHandler& handler,
                        std::vector<std::uint8_t>& compressed, std::vector<std::uint8_t>& output) {
-    const std::int64_t available = remainingBytes(stream);
-    if (available >= 0 && size > available) {
+    if (!hasBytes(stream, size)) {
         QORV_RAISE_TRACED(CorruptFrameDataError(id, "Error reading frame data."));
     }
-    compressed.resize(size);
+    resizeWorkBuffer(compressed, size);
     stream.read(reinterpret_cast<char*>(compressed.data()), size);
     if (stream.gcount() != static_cast<std::streamsize>(size)) {
         QORV_RAISE_TRACED(CorruptFrameDataError(id, "Error reading frame data."));

@@ -23,20 +23,22 @@ void OvdFrameHeader::initFromStream(std::int64_t frame, std::int64_t offset, std
     if (numScans > binary::kMaxScansPerFrame) {
         QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Maximum number of scans exceeded."));
     }
-    std::vector<std::uint32_t> offsets(std::size_t{numScans} + 1);
+    // Read into the kept vector, which then allocates only for a frame with more scans than any
+    // before; it is emptied again when the read fails.
+    std::vector<std::uint32_t>& offsets = scanOffsets_;
+    offsets.resize(std::size_t{numScans} + 1);
     const auto bytes = static_cast<std::streamsize>(offsets.size() * sizeof(std::uint32_t));
     stream.read(reinterpret_cast<char*>(offsets.data()), bytes);
-    if (stream.gcount() != bytes) {
+    bool ascending = stream.gcount() == bytes;
+    // Descending offsets would give scan sizes that wrap around and point outside the bytes read.
+    for (std::size_t i = 1; ascending && i < offsets.size(); ++i) {
+        ascending = offsets[i] >= offsets[i - 1];
+    }
+    if (!ascending) {
+        offsets.clear();
         QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading binary scan offsets."));
     }
-    // Descending offsets would give scan sizes that wrap around and point outside the bytes read.
-    for (std::size_t i = 1; i < offsets.size(); ++i) {
-        if (offsets[i] < offsets[i - 1]) {
-            QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading binary scan offsets."));
-        }
-    }
     firstWord_ = words[0];
-    scanOffsets_ = std::move(offsets);
     frameId_ = frame;
     blockOffset_ = offset;
 }

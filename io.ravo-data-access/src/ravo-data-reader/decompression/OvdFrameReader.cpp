@@ -15,10 +15,7 @@ namespace {
 constexpr std::uint32_t kHeaderSize = 8;
 }
 
-OvdFrameReader::OvdFrameReader()
-    : compressed_(binary::kInitialCompressedBufferSize),
-      decompressed_(binary::kInitialDecompressedFrameBufferSize),
-      loadedOffset_(binary::kNoBlockLoaded) {}
+OvdFrameReader::OvdFrameReader() : loadedOffset_(binary::kNoBlockLoaded) {}
 
 void OvdFrameReader::fill(std::istream& stream, std::int64_t frame, std::int64_t offset) {
     if (offset == loadedOffset_) {

@@ -6,6 +6,7 @@
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/detail/decompression/BinaryBlock.hpp"
 #include "qorv/io/ravo/detail/decompression/BlockLimits.hpp"
+#include "qorv/io/ravo/detail/decompression/PositionedFile.hpp"
 
 namespace qorv::io::ravo {
 
@@ -34,7 +35,7 @@ struct RangeErrors {
 
 }  // namespace
 
-OvdReaderCache::OvdReaderCache() : buffer_(binary::kInitialCompressedBufferSize) {}
+OvdReaderCache::OvdReaderCache() = default;
 
 void OvdReaderCache::ensureFrameHeaderLoaded(std::istream& stream, std::int64_t frame,
                                              std::int64_t offset) {
@@ -77,11 +78,10 @@ void OvdReaderCache::load(std::istream& stream, std::int64_t frame, std::int64_t
     if (!stream.good()) {
         raise(raise.seek);
     }
-    const std::int64_t available = binary::remainingBytes(stream);
-    if (available >= 0 && total > static_cast<std::uint64_t>(available)) {
+    if (!binary::hasBytes(stream, total)) {
         raise(raise.read);
     }
-    buffer_.resize(total);
+    binary::resizeWorkBuffer(buffer_, total);
     stream.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(total));
     if (stream.gcount() != static_cast<std::streamsize>(total)) {
         raise(raise.read);
@@ -100,6 +100,11 @@ void OvdReaderCache::fill(std::istream& stream, std::int64_t frame, std::int64_t
 
 void OvdReaderCache::fill(std::istream& stream, std::int64_t frame, std::int64_t offset,
                           std::uint32_t scanBegin, std::uint32_t scanEnd) {
+    // A range within the one held is served from the bytes held, without reading again.
+    if (scanBegin < scanEnd && header_.blockOffset() == offset && heldOffset_ == offset &&
+        heldBegin_ <= scanBegin && scanEnd <= heldEnd_) {
+        return;
+    }
     load(stream, frame, offset, scanBegin, scanEnd, binary::kMaxCompressedScanRangeSize,
          RangeErrors{frame});
 }

@@ -22,9 +22,6 @@ OvsSpectraReader::OvsSpectraReader(bool hasLineSpectra, bool hasLineSpectraPeakW
     : hasLineSpectra_(hasLineSpectra),
       hasLineSpectraPeakWidth_(hasLineSpectraPeakWidth),
       hasProfileSpectra_(hasProfileSpectra),
-      compressed_(binary::kInitialCompressedBufferSize),
-      line_(binary::kInitialSpectrumBufferSize),
-      profile_(binary::kInitialSpectrumBufferSize),
       headerOffset_(binary::kNoBlockLoaded) {}
 
 void OvsSpectraReader::loadHeader(std::istream& stream, std::int64_t id, std::int64_t offset) {

@@ -13,13 +13,9 @@ void store(std::uint8_t*& out, std::uint32_t value) {
     out += sizeof value;
 }
 
-template <bool Scaled>
+// The indices and the intensities as stored.
 void write(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
-           std::uint8_t* indices, std::uint8_t* intensities, const detail::IntensityScale& scale) {
-    const auto scaled = [&scale](std::uint32_t intensity) {
-        return Scaled ? detail::normalizeIntensity(intensity, scale.factor, scale.offset)
-                      : intensity;
-    };
+           std::uint8_t* indices, std::uint8_t* intensities) {
     std::uint32_t index = 0;
     std::uint32_t at = first;
 #if defined(__SSE2__)
@@ -43,16 +39,8 @@ void write(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t 
             const __m128i raw = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(indices), prefixSum(steps));
             indices += 16;
-            if constexpr (!Scaled) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(intensities), raw);
-                intensities += 16;
-            } else {
-                std::uint32_t lanes[4];
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), raw);
-                for (const std::uint32_t lane : lanes) {
-                    store(intensities, scaled(lane));
-                }
-            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(intensities), raw);
+            intensities += 16;
         }
     }
     index = static_cast<std::uint32_t>(_mm_cvtsi128_si32(carry));
@@ -60,7 +48,7 @@ void write(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t 
     for (; at < last; at += 2) {
         index += values[at];
         store(indices, index - 1);
-        store(intensities, scaled(values[at + 1]));
+        store(intensities, values[at + 1]);
     }
 }
 
@@ -69,11 +57,9 @@ void write(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t 
 void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
                    std::uint8_t* indices, std::uint8_t* intensities,
                    const detail::IntensityScale& scale) {
-    if (scale.scaled) {
-        write<true>(values, first, last, indices, intensities, scale);
-    } else {
-        write<false>(values, first, last, indices, intensities, scale);
-    }
+    // Written as stored, then scaled in place while they are still in the cache.
+    write(values, first, last, indices, intensities);
+    detail::scaleIntensities(intensities, (last - first) / 2, scale);
 }
 
 }  // namespace qorv::io::ravo::decoding

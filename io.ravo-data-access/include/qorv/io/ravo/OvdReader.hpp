@@ -15,6 +15,8 @@
 
 namespace qorv::io::ravo {
 
+class OvdFrameReader;
+
 namespace detail {
 class ScanRangeLayout;
 }
@@ -41,8 +43,11 @@ class OvdReader final : public AcquisitionReader {
     // when the read fails. Errors as decodeScanRange, and std::runtime_error "Maximum
     // decompressed frame size exceeded." for a result of 2^30 values or more. Type 2 frames are
     // checked and sized from their scan table first and then decoded straight into `out`; type 1
-    // scans are decoded peak by peak. Repeated reads allocate nothing once the work buffers
-    // have grown.
+    // scans are decoded once and held, so that the read after a size query and reads of parts
+    // of the range only copy. Memory follows the work: buffers grow to the largest frame read
+    // and shrink back after far smaller ones, and nothing is held for a size query of a range
+    // whose result is out of proportion to its bytes. Repeated reads allocate nothing once the
+    // work buffers have grown.
     std::uint64_t readScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
                                 NormalizationType normalization, void* out, std::uint64_t length);
 
@@ -65,6 +70,10 @@ class OvdReader final : public AcquisitionReader {
     qorv::calibration::ravo::ITransformatorPtr getMobTrafo(std::int64_t frame) const;
 
   private:
+    // The whole-frame path of readScanRange works on the loaded type 2 block itself.
+    friend class detail::ScanRangeLayout;
+    const OvdFrameReader& loadFrameBlock(std::int64_t frame);
+
     // The per-scan decoder keeps its state in the reader: the once-only warning flag and the
     // LZF work buffer.
     template <class Reader, class Callback>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -35,7 +36,15 @@ struct IntensityScale {
     // RampTime / AccumulationTime; DutyCycleRounded the same + 0.5; AccumulationTime100ms
     // 100.0 / AccumulationTime + 0.5; the factor is 1.0 when AccumulationTime is 0.0.
     static IntensityScale of(NormalizationType type, double accumulationTime, double rampTime);
+
+    // True when the scale changes no stored intensity: none, or a factor of exactly 1 with an
+    // offset in [0, 1) (an integer plus such an offset truncates to itself).
+    bool isIdentity() const { return !scaled || (factor == 1.0 && offset >= 0.0 && offset < 1.0); }
 };
+
+// Scales `count` 32-bit intensities in place (machine byte order, no alignment needed), each
+// exactly as normalizeIntensity does; several at a time where the processor allows.
+void scaleIntensities(std::uint8_t* intensities, std::size_t count, const IntensityScale& scale);
 
 // Callback wrapper that scales each intensity (a scaled IntensityScale) on its way on.
 template <class Callback>

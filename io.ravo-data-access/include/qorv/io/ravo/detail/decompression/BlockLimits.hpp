@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qorv::io::ravo::binary {
@@ -12,10 +13,10 @@ inline constexpr std::uint32_t kMaxScansPerFrame = 131072;
 inline constexpr std::uint32_t kMaxCompressedScanSize = 0x10000;
 inline constexpr std::uint32_t kMaxCompressedScanRangeSize = 0x40000000;
 
-// Initial buffer sizes; buffers keep their largest size afterwards.
-inline constexpr std::size_t kInitialCompressedBufferSize = 10000000;
-inline constexpr std::size_t kInitialDecompressedFrameBufferSize = 20000000;
-inline constexpr std::size_t kInitialSpectrumBufferSize = 2000000;
+// Work buffers start empty and grow to what the largest block read needs; one that holds more
+// than this many bytes is given back when a later block needs less than a kShrinkFactor-th of it.
+inline constexpr std::size_t kKeptWorkBufferBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kShrinkFactor = 8;
 
 // Block offset meaning "nothing loaded".
 inline constexpr std::int64_t kNoBlockLoaded = -2;

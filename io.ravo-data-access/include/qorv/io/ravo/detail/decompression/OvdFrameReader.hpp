@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <utility>
 #include <vector>
 
 #include "qorv/io/ravo/detail/decompression/ZStdDeompressionHandler.hpp"
@@ -25,6 +26,15 @@ class OvdFrameReader {
                                          std::uint32_t& last) const;
 
     std::uint32_t numScans() const { return numScans_; }
+    // The decompressed frame, and the value range of scan `scan` < numScans() (unchecked; both
+    // 0 for every scan of a frame without values).
+    const std::vector<std::uint8_t>& data() const { return decompressed_; }
+    std::pair<std::uint32_t, std::uint32_t> entries(std::uint32_t scan) const {
+        if (scanStarts_.empty()) {
+            return {0, 0};
+        }
+        return {scanStarts_[scan], scanStarts_[scan + 1]};
+    }
     std::int64_t loadedOffset() const { return loadedOffset_; }
 
   private:

@@ -19,8 +19,9 @@ class OvdReaderCache {
     // Single-scan form: holds scan [scan, scan + 1); at most kMaxCompressedScanSize bytes; errors
     // are CorruptScanDataError(frame, scan).
     void fill(std::istream& stream, std::int64_t frame, std::int64_t offset, std::uint32_t scan);
-    // Range form: holds [scanBegin, scanEnd); at most kMaxCompressedScanRangeSize bytes; errors
-    // are CorruptFrameDataError(frame). std::invalid_argument when scanEnd < scanBegin.
+    // Range form: holds [scanBegin, scanEnd) (nothing is read when the range held already
+    // covers it); at most kMaxCompressedScanRangeSize bytes; errors are
+    // CorruptFrameDataError(frame). std::invalid_argument when scanEnd < scanBegin.
     void fill(std::istream& stream, std::int64_t frame, std::int64_t offset,
               std::uint32_t scanBegin, std::uint32_t scanEnd);
 

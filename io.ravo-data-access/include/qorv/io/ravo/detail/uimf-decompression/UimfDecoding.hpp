@@ -48,15 +48,15 @@ void decodeUimfRle(const std::uint8_t* bytes, std::size_t count,
     }
 }
 
-// Decompresses and decodes one type 1 scan; `buffer` is the reader's work buffer, which grows
-// (2 * size + 1, capped at maxBufferSize) until the scan fits and keeps its size.
-template <class Callback>
-void decompressUimf(const std::uint8_t* in, std::uint32_t inLength, Callback& callback,
-                    std::vector<std::uint8_t>& buffer, std::uint64_t maxBufferSize,
-                    std::optional<std::uint32_t> numBins, std::atomic_flag* warned,
-                    std::int64_t frame, std::uint32_t scan) {
+// Decompresses one type 1 scan into `buffer`, the reader's work buffer, which grows (2 * size +
+// 1, capped at maxBufferSize) until the scan fits and keeps its size; returns the number of int32
+// values it holds (0 for an empty scan).
+inline std::size_t decompressUimfValues(const std::uint8_t* in, std::uint32_t inLength,
+                                        std::vector<std::uint8_t>& buffer,
+                                        std::uint64_t maxBufferSize, std::int64_t frame,
+                                        std::uint32_t scan) {
     if (inLength == 0) {
-        return;
+        return 0;
     }
     for (;;) {
         std::uint64_t n = 0;
@@ -70,9 +70,7 @@ void decompressUimf(const std::uint8_t* in, std::uint32_t inLength, Callback& ca
                 QORV_RAISE_LOCATED(CorruptScanDataError(
                     frame, scan, "LZF-decompressed size not a multiple of 4."));
             }
-            decodeUimfRle(buffer.data(), static_cast<std::size_t>(n / 4), numBins, warned,
-                          callback);
-            return;
+            return static_cast<std::size_t>(n / 4);
         }
         if (buffer.size() >= maxBufferSize) {
             QORV_RAISE_LOCATED(
@@ -80,6 +78,19 @@ void decompressUimf(const std::uint8_t* in, std::uint32_t inLength, Callback& ca
         }
         buffer.resize(static_cast<std::size_t>(
             std::min<std::uint64_t>(maxBufferSize, 2 * buffer.size() + 1)));
+    }
+}
+
+// Decompresses and decodes one type 1 scan through decompressUimfValues and decodeUimfRle.
+template <class Callback>
+void decompressUimf(const std::uint8_t* in, std::uint32_t inLength, Callback& callback,
+                    std::vector<std::uint8_t>& buffer, std::uint64_t maxBufferSize,
+                    std::optional<std::uint32_t> numBins, std::atomic_flag* warned,
+                    std::int64_t frame, std::uint32_t scan) {
+    const std::size_t count =
+        decompressUimfValues(in, inLength, buffer, maxBufferSize, frame, scan);
+    if (count != 0) {
+        decodeUimfRle(buffer.data(), count, numBins, warned, callback);
     }
 }
 
