@@ -3,13 +3,27 @@
 #   <folder>/src/**.cpp       sources (and internal headers)
 #   <folder>/test/*.cpp       GoogleTest cases, linked into one test program per component
 
-set(QORV_WARNINGS -Wall -Wextra -Wshadow -Wconversion $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
+# clang's -Wconversion also warns of sign changes, which g++'s does not.
+set(QORV_WARNINGS -Wall -Wextra -Wshadow -Wconversion $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
+                  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 if(QORV_WARNINGS_AS_ERRORS)
   list(APPEND QORV_WARNINGS -Werror)
 endif()
 
+# libFuzzer builds instrument all our code for coverage, under AddressSanitizer and
+# UndefinedBehaviorSanitizer; only the fuzz targets link the fuzzer itself.
+if(QORV_LIBFUZZER)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT CMAKE_C_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QORV_LIBFUZZER needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  set(QORV_SANITIZE address,undefined)
+endif()
+
 function(qorv_apply_build_flags target)
   target_compile_options(${target} PRIVATE ${QORV_WARNINGS})
+  if(QORV_LIBFUZZER)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(QORV_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=${QORV_SANITIZE} -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)

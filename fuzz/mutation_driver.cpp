@@ -1,13 +1,24 @@
-// A mutation driver for fuzz targets when the compiler has no libFuzzer: replays every corpus
-// file, then mutates them (bit flips, byte changes, cuts, inserted and copied runs, splices)
-// for a bounded number of seconds. Usage: driver <corpus folder> <seconds> [seed]
+// A mutation driver for fuzz targets when the compiler has no libFuzzer: replays every file of
+// the given folders (seed corpus, regressions), then mutates them (bit flips, byte changes,
+// cuts, inserted and copied runs, splices) for a bounded number of seconds. Each input is
+// written to the keep file before it runs, so that after a crash the file holds the input that
+// crashed; a run without failure removes it.
+//   driver [--seconds N] [--seed N] [--keep FILE] FOLDER...
+// A folder that does not exist has nothing to replay.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -69,35 +80,119 @@ void mutate(Bytes& input, const std::vector<Bytes>& corpus, std::mt19937& rng) {
     }
 }
 
+// The file that holds the running input. Written in place, without syncing: what a crashed
+// process wrote stays in the kernel's cache and reaches the file.
+class KeepFile {
+  public:
+    explicit KeepFile(std::string path)
+        : path_(std::move(path)), fd_(open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
+        if (fd_ < 0) {
+            std::fprintf(stderr, "cannot write %s: %s\n", path_.c_str(), std::strerror(errno));
+            std::exit(2);
+        }
+    }
+    KeepFile(const KeepFile&) = delete;
+    KeepFile& operator=(const KeepFile&) = delete;
+    ~KeepFile() { close(fd_); }
+
+    void hold(const Bytes& input) const {
+        const auto size = static_cast<off_t>(input.size());
+        if (ftruncate(fd_, size) != 0 ||
+            pwrite(fd_, input.data(), input.size(), 0) != static_cast<ssize_t>(size)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", path_.c_str(), std::strerror(errno));
+            std::exit(2);
+        }
+    }
+    void remove() const { std::remove(path_.c_str()); }
+
+  private:
+    std::string path_;
+    int fd_;
+};
+
+struct Options {
+    int seconds = 0;
+    std::uint32_t seed = 1;
+    std::string keep = "fuzz-input";
+    std::vector<std::string> folders;
+};
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--seconds" && hasValue) {
+            options.seconds = std::atoi(argv[++i]);
+        } else if (arg == "--seed" && hasValue) {
+            options.seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--keep" && hasValue) {
+            options.keep = argv[++i];
+        } else if (arg.compare(0, 2, "--") == 0) {
+            options.folders.clear();
+            break;
+        } else {
+            options.folders.push_back(arg);
+        }
+    }
+    return options;
+}
+
+std::vector<Bytes> readCorpus(const std::vector<std::string>& folders) {
+    std::vector<Bytes> corpus;
+    for (const std::string& folder : folders) {
+        if (!boost::filesystem::is_directory(folder)) {
+            std::printf("no folder %s: nothing to replay there\n", folder.c_str());
+            continue;
+        }
+        for (const auto& entry : boost::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().front() == '.' ||
+                !boost::filesystem::is_regular_file(entry.path())) {
+                continue;
+            }
+            std::ifstream in(entry.path().string(), std::ios::binary);
+            corpus.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+        }
+    }
+    return corpus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <corpus folder> <seconds> [seed]\n", argv[0]);
+    const Options options = parse(argc, argv);
+    if (options.folders.empty()) {
+        std::fprintf(stderr, "usage: %s [--seconds N] [--seed N] [--keep FILE] FOLDER...\n",
+                     argv[0]);
         return 2;
     }
-    std::vector<Bytes> corpus;
-    for (const auto& entry : boost::filesystem::directory_iterator(argv[1])) {
-        std::ifstream in(entry.path().string(), std::ios::binary);
-        corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::vector<Bytes> corpus = readCorpus(options.folders);
     if (corpus.empty()) {
-        std::fprintf(stderr, "empty corpus %s\n", argv[1]);
+        std::fprintf(stderr, "no input in the given folders\n");
         return 1;
     }
-    for (const Bytes& input : corpus) {
+    std::printf("each input is written to %s before it runs\n", options.keep.c_str());
+    std::fflush(stdout);
+    const KeepFile keep(options.keep);
+    const auto run = [&](const Bytes& input) {
+        keep.hold(input);
         LLVMFuzzerTestOneInput(input.data(), input.size());
+    };
+    for (const Bytes& input : corpus) {
+        run(input);
     }
-    std::mt19937 rng(argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 1u);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
+    std::mt19937 rng(options.seed);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
     std::uint64_t runs = 0;
     while (std::chrono::steady_clock::now() < end) {
         Bytes input = corpus[rng() % corpus.size()];
         mutate(input, corpus, rng);
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        run(input);
         ++runs;
     }
-    std::printf("%llu mutated inputs, %zu corpus files: no failure\n",
-                static_cast<unsigned long long>(runs), corpus.size());
+    keep.remove();
+    std::printf("%zu inputs replayed, %llu mutated inputs: no failure\n", corpus.size(),
+                static_cast<unsigned long long>(runs));
     return 0;
 }

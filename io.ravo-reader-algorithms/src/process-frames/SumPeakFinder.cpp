@@ -184,13 +184,8 @@ std::int64_t windowTotal(const std::vector<int>& y, std::uint64_t first, std::ui
     return total;
 }
 
-// The slope and window sums of one range at i, from the values themselves: the same exact
-// integer differences that the cumulative sums give.
-double sparseSlope(const std::vector<int>& y, const SlopeRange& r, std::uint64_t i) {
-    const std::int64_t after = windowTotal(y, i + 1, i + r.h);
-    const std::int64_t upTo = windowTotal(y, i + 1 - r.h, i);
-    return static_cast<double>(after - upTo) / static_cast<double>(r.h);
-}
+// The window sums of one range at i from the values themselves: the same exact integer
+// difference that the cumulative sums give.
 double sparseWindow(const std::vector<int>& y, const SlopeRange& r, std::uint64_t i) {
     return static_cast<double>(windowTotal(y, i + 2 - r.m, i + r.m - 1));
 }
@@ -207,12 +202,32 @@ const SlopeRange* rangeOf(const std::vector<SlopeRange>& ranges, std::uint64_t i
     return i <= r.hi ? &r : nullptr;
 }
 
+// The first index from j on whose value is not zero, n when there is none. Zero blocks are
+// skipped sixteen values at a time.
+std::uint64_t nextNonZero(const std::vector<int>& y, std::uint64_t j, std::uint64_t n) {
+    constexpr std::uint64_t kBlock = 16;
+    for (; j + kBlock <= n; j += kBlock) {
+        int any = 0;
+        for (std::uint64_t k = 0; k < kBlock; ++k) {
+            any |= y[j + k];
+        }
+        if (any != 0) {
+            break;
+        }
+    }
+    for (; j < n && y[j] == 0; ++j) {
+    }
+    return j;
+}
+
 // findSumPeaks on a profile long enough to need no margins, visiting only the indices whose
 // slope window holds a non-zero value: summed MS/MS profiles are mostly zeros, and a zero slope
-// changes no marker. Gives exactly what partial_sum_calculations and locateSumPeaks give.
+// changes no marker. Each run of such indices gets running totals of its own, whose differences
+// are exactly those of the cumulative sums, so the result is exactly that of
+// partial_sum_calculations and locateSumPeaks.
 void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_t offset,
-                        const WidthTable& widths, std::vector<SlopeRange>& ranges,
-                        const PeakSink& sink) {
+                        const WidthTable& widths, Scratch& scratch, const PeakSink& sink) {
+    std::vector<SlopeRange>& ranges = scratch.ranges;
     slopeRanges(n, offset, widths, ranges);
     if (ranges.empty()) {
         return;
@@ -225,15 +240,25 @@ void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_
         const SlopeRange* r = rangeOf(ranges, at);
         return r == nullptr ? 0.0 : sparseWindow(y, *r, at);
     });
-    // D[i] can be non-zero only when y[i - h + 1 .. i + h] holds a non-zero value.
-    std::uint64_t next = 0;  // the first index not yet visited
+    std::vector<double>& totals = scratch.S;
     std::size_t current = 0;
-    for (std::uint64_t j = 0; j < n; ++j) {
-        if (y[j] == 0) {
-            continue;
+    // Visits the indices [first, last]: D[i] needs y[i - h + 1 .. i + h], and totals[k] is the
+    // sum of y from `base` up to base + k.
+    const auto visitRun = [&](std::uint64_t first, std::uint64_t last) {
+        const std::uint64_t base = first;  // every range starts at h or later, so first >= h
+        const std::uint64_t end = std::min(n - 1, last + hMax);
+        growTo(totals, end - base + 2);
+        std::int64_t total = 0;
+        totals[0] = 0.0;  // the sum up to base - 1, relative
+        for (std::uint64_t k = base; k <= end; ++k) {
+            total += y[k];
+            totals[k - base + 1] = static_cast<double>(total);
         }
-        const std::uint64_t first = std::max(next, j < hMax ? 0 : j - hMax);
-        const std::uint64_t last = std::min(n - 1, j + hMax - 1);
+        // The sum of y[a .. b] for base <= a and b <= end.
+        const auto sumOf = [&](std::uint64_t a, std::uint64_t b) {
+            return static_cast<std::int64_t>(totals[b - base + 1]) -
+                   static_cast<std::int64_t>(totals[a - base]);
+        };
         for (std::uint64_t i = first; i <= last; ++i) {
             while (current < ranges.size() && ranges[current].hi < i) {
                 ++current;
@@ -242,11 +267,35 @@ void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_
                 return;
             }
             const SlopeRange& r = ranges[current];
-            if (i >= r.lo) {
-                locator.step(i, sparseSlope(y, r, i));
+            if (i < r.lo) {
+                continue;
             }
+            // y before base is zero: its next non-zero value is beyond the reach of base.
+            const std::int64_t upTo = sumOf(std::max(i + 1 - r.h, base), i);
+            const std::int64_t after = sumOf(i + 1, i + r.h);
+            locator.step(i, static_cast<double>(after - upTo) / static_cast<double>(r.h));
         }
-        next = std::max(next, last + 1);
+    };
+    // Runs of indices within reach of a non-zero value, merged where they touch.
+    bool open = false;
+    std::uint64_t runFirst = 0;
+    std::uint64_t runLast = 0;
+    for (std::uint64_t j = nextNonZero(y, 0, n); j < n; j = nextNonZero(y, j + 1, n)) {
+        const std::uint64_t first = j < hMax ? 0 : j - hMax;
+        const std::uint64_t last = std::min(n - 1, j + hMax - 1);
+        if (open && first <= runLast + 1) {
+            runLast = std::max(runLast, last);
+            continue;
+        }
+        if (open) {
+            visitRun(runFirst, runLast);
+        }
+        open = true;
+        runFirst = first;
+        runLast = last;
+    }
+    if (open) {
+        visitRun(runFirst, runLast);
     }
 }
 
@@ -318,7 +367,7 @@ void findSumPeaks(WidthTable& widths, const std::vector<int>& profile, std::uint
     }
     const std::uint64_t M = widths.widths().back() + 1;
     if (n >= 3 * M) {
-        findSparseSumPeaks(profile, n, offset, widths, scratch.ranges, sink);
+        findSparseSumPeaks(profile, n, offset, widths, scratch, sink);
         return;
     }
     // Short profiles get 3M zeros on each side, so that every window fits and peaks at both

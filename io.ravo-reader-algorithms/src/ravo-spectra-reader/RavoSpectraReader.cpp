@@ -66,8 +66,29 @@ class ScanCollector {
     std::int64_t maxIndex_ = 0;
 };
 
+// Profiles of delivered spectra, kept to be the memory of later ones: a long profile is freshly
+// mapped memory, and touching it for every precursor would cost more than summing it.
+class ProfilePool {
+  public:
+    void lend(qorv::algorithm::FullProfileProjector<int>& projector) {
+        if (!spare_.empty() && projector.size() == 0) {
+            projector.adoptStorage(std::move(spare_.back()));
+            spare_.pop_back();
+        }
+    }
+    void giveBack(std::vector<std::int32_t>&& profile) {
+        if (profile.capacity() != 0) {
+            spare_.push_back(std::move(profile));
+        }
+    }
+
+  private:
+    std::vector<std::vector<std::int32_t>> spare_;
+};
+
 void deliver(std::int64_t key, PrecursorRecord& record,
-             const CentroidedSpectrumCallback& centroided, const ProfileSpectrumCallback& profile) {
+             const CentroidedSpectrumCallback& centroided, const ProfileSpectrumCallback& profile,
+             ProfilePool& pool) {
     if (centroided) {
         std::vector<double> positions;
         std::vector<float> heights;
@@ -76,8 +97,12 @@ void deliver(std::int64_t key, PrecursorRecord& record,
                                       {&positions, &heights, &sums, 0.0F});
         record.transformator->DIndexToMass(positions);
         centroided(key, std::move(positions), std::move(heights), std::move(sums));
+        pool.giveBack(record.projector.releaseProfile());
     } else if (profile) {
-        profile(key, record.projector.releaseProfile());
+        std::vector<std::int32_t> values = record.projector.releaseProfile();
+        profile(key, std::move(values));
+        // A callback that did not take the vector over leaves its memory for the next spectrum.
+        pool.giveBack(std::move(values));
     } else {
         QORV_RAISE_TRACED(std::runtime_error("Missing callback for extract precursor"));
     }
@@ -96,6 +121,7 @@ void RavoSpectraReader::extractSpectra(CentroidedSpectrumCallback centroided,
                                        ProfileSpectrumCallback profile) {
     Frame frame(0, 0, true);
     ScanCollector collector(frame);
+    ProfilePool pool;
     // A profile never needs to reach beyond the acquisition's bins; a corrupt index must not
     // make it gigabytes long.
     const std::int64_t longestProfile = std::int64_t{reader_.numBins()} + kProfileTail;
@@ -109,10 +135,11 @@ void RavoSpectraReader::extractSpectra(CentroidedSpectrumCallback centroided,
                 std::min(collector.maxIndex() + kProfileTail, longestProfile);
             record.profileLength =
                 std::max(record.profileLength, static_cast<std::uint64_t>(wanted));
+            pool.lend(record.projector);
             record.projector.setParameters(0, record.profileLength);
             record.projector.project(frame);
             if (frameId == record.lastFrame) {
-                deliver(key, record, centroided, profile);
+                deliver(key, record, centroided, profile, pool);
                 tables_.records.erase(key);
             }
         }

@@ -59,6 +59,13 @@ class FullProfileProjector {
     std::uint64_t offset() const { return offset_; }
     std::uint64_t size() const { return size_; }
     const std::vector<Value>& profile() const { return profile_; }
+    // Takes `storage` as the profile's memory (its contents are dropped), so that a profile of an
+    // earlier spectrum can be reused without a new allocation; the projector is left empty.
+    void adoptStorage(std::vector<Value>&& storage) {
+        profile_ = std::move(storage);
+        profile_.clear();
+        size_ = 0;
+    }
     // Hands the profile over and leaves the projector empty at the same offset.
     std::vector<Value> releaseProfile() {
         size_ = 0;
