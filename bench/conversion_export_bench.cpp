@@ -3,9 +3,9 @@
 // frame (through a reader linked into this program), converting one vector into another with its
 // DIndexToMass; the export converts the same indices from and into host arrays. Both use the same
 // worker count (QORV_BENCH_WORKERS, else the OpenMP default). The export overhead is the median
-// ratio of interleaved pairs of runs (export, then direct) over 10^6 indices. The single-value
-// conversions count allocations through the global operator new, which the loaded library uses
-// too: the cached path looks nothing up (no SQL), so it allocates nothing.
+// ratio of interleaved pairs of runs (each first in every other pair) over 10^6 indices. The
+// single-value conversions count allocations through the global operator new, which the loaded
+// library uses too: the cached path looks nothing up (no SQL), so it allocates nothing.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -126,14 +126,25 @@ double medianExportRatio() {
     std::vector<double> masses(kIndices);
     std::vector<double> directMasses;
     std::vector<double> ratios;
-    for (int pair = 0; pair < kPairs; ++pair) {
-        const auto exportStart = std::chrono::steady_clock::now();
+    const auto timeExport = [&] {
+        const auto start = std::chrono::steady_clock::now();
         f.indexToMz(f.handle, 1, f.indices.data(), masses.data(), static_cast<uint32_t>(kIndices));
-        const double exportTime = seconds(exportStart);
-        const auto directStart = std::chrono::steady_clock::now();
+        return seconds(start);
+    };
+    const auto timeDirect = [&] {
+        const auto start = std::chrono::steady_clock::now();
         f.direct->DIndexToMass(f.indices, directMasses);
-        const double directTime = seconds(directStart);
-        ratios.push_back(exportTime / directTime);
+        return seconds(start);
+    };
+    for (int pair = 0; pair < kPairs; ++pair) {
+        // Each goes first in every other pair, so that neither always meets idle workers.
+        if (pair % 2 == 0) {
+            const double exportTime = timeExport();
+            ratios.push_back(exportTime / timeDirect());
+        } else {
+            const double directTime = timeDirect();
+            ratios.push_back(timeExport() / directTime);
+        }
     }
     std::sort(ratios.begin(), ratios.end());
     return ratios[ratios.size() / 2];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qorv/io/ravo/OvdReader.hpp"
+#include "qorv/sys/ThreadCount.hpp"
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/BlockEncoding.hpp"
 #include "qorv/test/ErrorText.hpp"
@@ -270,6 +271,43 @@ TEST(ScanPaths, DecodedScansAndPeakByPeakAgree) {
     });
     EXPECT_GT(goodReads, 200);
     EXPECT_GT(failedReads, 50);
+}
+
+// A frame large enough for the whole-frame path to write its scans on several workers: the
+// result is the same bytes as on one, whole and for a range that starts and ends inside it.
+TEST(ScanPaths, WholeFrameOnWorkersEqualsOneWorker) {
+    std::mt19937 rng(31);
+    qorv::test::FrameAcquisition acq;
+    acq.setCompressionType(qorv::io::ravo::CompressionType::FrameZstd);
+    qorv::test::TestFrame frame;
+    frame.scans.resize(4000);
+    for (std::size_t scan = 0; scan < frame.scans.size(); ++scan) {
+        // Scans of very different lengths, so that the runs of scans differ in length too.
+        const std::uint32_t peaks = scan % 7 == 0 ? 0 : static_cast<std::uint32_t>(rng() % 2200);
+        for (std::uint32_t p = 0; p < peaks; ++p) {
+            frame.scans[scan].push_back({static_cast<std::uint32_t>(rng() % 400000),
+                                         static_cast<std::uint32_t>(rng() % 5000)});
+        }
+    }
+    frame.accumulationTime = 37.5;
+    acq.frames.push_back(frame);
+    Paths paths(acq);
+    for (const Range range : {Range{0, 4000}, Range{13, 3990}}) {
+        for (const NormalizationType normalization :
+             {NormalizationType::None, NormalizationType::AccumulationTime100ms}) {
+            const Read read{*paths.reader, 1, range, normalization};
+            const Outcome sized = read(paths.tested, &ScanRangeLayout::readFrameBlock, 0);
+            const auto size = static_cast<std::size_t>(sized.bytes);
+            qorv::sys::setThreadCount(1);
+            const Outcome one = read(paths.tested, &ScanRangeLayout::readFrameBlock, size);
+            qorv::sys::setThreadCount(6);
+            const Outcome several = read(paths.tested, &ScanRangeLayout::readFrameBlock, size);
+            qorv::sys::setThreadCount(0);
+            ASSERT_EQ(one.error, qorv::test::kNoError);
+            EXPECT_GT(one.bytes, std::uint64_t{3} << 23);  // room for three workers at least
+            EXPECT_TRUE(one == several) << read.what();
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "ScanRangeLayout.hpp"
 
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,6 +13,7 @@
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
+#include "qorv/sys/ThreadCount.hpp"
 
 namespace qorv::io::ravo::detail {
 
@@ -42,12 +47,11 @@ struct PeakCollector {
     }
 };
 
-// Writes the layout of scans [scanBegin, scanEnd) of the loaded block, which were checked.
-void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
-                std::uint8_t* out, const IntensityScale& scale) {
+// Writes scans [scanBegin, scanEnd) of the loaded block, which were checked: their peak counts
+// from `counts` on, their indices and intensities from `body` on.
+void writeScanRun(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
+                  std::uint8_t* counts, std::uint8_t* body, const IntensityScale& scale) {
     const binary::BytePlanes values(block.data());
-    std::uint8_t* counts = out;
-    std::uint8_t* body = out + 4 * std::size_t{scanEnd - scanBegin};
     for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
         const auto [first, last] = block.entries(scan);
         const std::uint32_t peaks = first < last ? (last - first) / 2 : 0;
@@ -58,6 +62,51 @@ void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint3
                                     scale);
             body += 8 * std::size_t{peaks};
         }
+    }
+}
+
+// A large frame's byte planes are gathered on worker threads (the process-wide count), each
+// writing a run of scans of at least this many values; smaller frames are written serially.
+constexpr std::uint64_t kValuesPerWriter = std::uint64_t{1} << 21;
+constexpr int kMaxWriters = 64;
+
+// Writes the layout of scans [scanBegin, scanEnd) of the loaded block, which were checked and
+// make `values` 32-bit values, to `out`.
+void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
+                std::uint64_t values, std::uint8_t* out, const IntensityScale& scale) {
+    std::uint8_t* body = out + 4 * std::size_t{scanEnd - scanBegin};
+    const std::int64_t writers = std::min<std::int64_t>(
+        {sys::threadCount(), static_cast<std::int64_t>(values / kValuesPerWriter), kMaxWriters});
+    if (writers <= 1 || omp_in_parallel() != 0) {
+        writeScanRun(block, scanBegin, scanEnd, out, body, scale);
+        return;
+    }
+    // Runs of about equal values: where each starts, in scans and in body values.
+    std::array<std::uint32_t, kMaxWriters + 1> runScan{};
+    std::array<std::uint64_t, kMaxWriters + 1> runBody{};
+    const std::uint64_t bodyValues = values - (scanEnd - scanBegin);
+    std::uint64_t done = 0;
+    std::int64_t run = 1;
+    runScan[0] = scanBegin;
+    for (std::uint32_t scan = scanBegin; scan < scanEnd && run < writers; ++scan) {
+        const auto [first, last] = block.entries(scan);
+        done += first < last ? last - first : 0;
+        if (done >=
+            bodyValues * static_cast<std::uint64_t>(run) / static_cast<std::uint64_t>(writers)) {
+            runScan[static_cast<std::size_t>(run)] = scan + 1;
+            runBody[static_cast<std::size_t>(run)] = done;
+            ++run;
+        }
+    }
+    for (; run <= writers; ++run) {
+        runScan[static_cast<std::size_t>(run)] = scanEnd;
+        runBody[static_cast<std::size_t>(run)] = bodyValues;
+    }
+#pragma omp parallel for num_threads(static_cast <int>(writers)) schedule(static, 1)
+    for (std::int64_t k = 0; k < writers; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        writeScanRun(block, runScan[at], runScan[at + 1],
+                     out + 4 * std::size_t{runScan[at] - scanBegin}, body + 4 * runBody[at], scale);
     }
 }
 
@@ -234,7 +283,7 @@ std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t fr
     }
     const std::uint64_t bytes = 4 * total;
     if (bytes <= length) {
-        writeScans(block, scanBegin, scanEnd, static_cast<std::uint8_t*>(out), scale);
+        writeScans(block, scanBegin, scanEnd, total, static_cast<std::uint8_t*>(out), scale);
     }
     return bytes;
 }

@@ -118,12 +118,13 @@ void MzConverter::convert(const qorv::calibration::ICalibrationTransformator& tr
                           MzConversion conversion, const double* in, double* out,
                           std::uint32_t count) {
     namespace batch = qorv::calibration::Functors;
-    // Arrays long enough for the calibration to convert them on several workers are split here
-    // instead, so that the copies to and from the host's arrays are made on the workers as well.
-    if (batch::detail::catchesFailures(count, batch::kModelBatch.catchFrom)) {
+    // Long arrays (as long as the calibration's batches that may fork) are split over the
+    // workers here instead, so that the copies to and from the host's arrays are made piece by
+    // piece on the workers (on the calling thread alone for one worker).
+    if (count >= 2 * batch::kBatchGrain &&
+        batch::detail::catchesFailures(count, batch::kModelBatch.catchFrom)) {
         const int workers = batch::detail::workerCount(count, batch::kBatchGrain);
-        if (workers > 1 &&
-            convertOnWorkers(trafo, conversion, in, out, count, workers, workerBuffers_)) {
+        if (convertOnWorkers(trafo, conversion, in, out, count, workers, workerBuffers_)) {
             return;
         }
     }
