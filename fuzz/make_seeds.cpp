@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets, one folder per target, from the test-acquisition
-// writer's valid blocks: make_seeds <folder>. The checked-in corpus under fuzz/corpus was made
-// by it.
+// writer's valid blocks: make_seeds <folder>. The checked-in corpus under fuzz/corpus holds what
+// it writes and, named found-<hash>, the inputs of libFuzzer runs that reach code the seeds do
+// not (merged with -merge=1).
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
