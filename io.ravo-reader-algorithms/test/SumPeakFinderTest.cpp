@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qorv/algorithm/process-frames/FullProfileProjector.hpp"
 #include "qorv/algorithm/process-frames/SumPeakFinder.hpp"
 #include "qorv/test/ErrorText.hpp"
 
@@ -270,8 +271,9 @@ TEST(SumPeakFinder, PartialSumsRefuseMoreValuesThanGiven) {
               "there are less y values than specified");
 }
 
-// The finder visits only the indices near non-zero values; on every kind of profile it must give
-// exactly what the slopes and window sums of every index give.
+// The finder visits only the indices near non-zero values, and with the projector's marks only
+// the marked blocks; on every kind of profile it must give exactly what the slopes and window
+// sums of every index give.
 TEST(SumPeakFinder, SparseSearchEqualsTheSearchOverEveryIndex) {
     std::mt19937 rng(7);
     const double widthParameters[] = {1.0, 3.0, 10.0, 50.0, 15000.0};
@@ -303,6 +305,30 @@ TEST(SumPeakFinder, SparseSearchEqualsTheSearchOverEveryIndex) {
         if (n < 3 * (widths.widths().back() + 1)) {
             continue;  // searched between zero margins, over every index
         }
+        DataFrame<int, int> frame(0, 0, true);
+        std::vector<int> at;
+        std::vector<int> values;
+        for (std::uint64_t j = 0; j < n; ++j) {
+            if (y[j] != 0) {
+                at.push_back(static_cast<int>(j));
+                values.push_back(y[j]);
+            }
+        }
+        const auto [atOut, valuesOut] = frame.startWriteScan(at.size());
+        std::copy(at.begin(), at.end(), atOut);
+        std::copy(values.begin(), values.end(), valuesOut);
+        frame.commitScan();
+        FullProfileProjector<int> projector;
+        projector.setParameters(0, n);
+        projector.project(frame);
+        ASSERT_EQ(projector.profile(), y);
+        Peaks marked;
+        findSumPeaks(widths, projector.profile(), offset,
+                     PeakSink{&marked.positions, &marked.heights, &marked.sums, 0.0F},
+                     &projector.touchedBlocks());
+        ASSERT_EQ(marked.positions, sparse.positions) << "round " << round;
+        ASSERT_EQ(marked.heights, sparse.heights) << "round " << round;
+        ASSERT_EQ(marked.sums, sparse.sums) << "round " << round;
         std::vector<double> S, D, W;
         partial_sum_calculations(y, n, offset, widths, S, D, W);
         Peaks dense;

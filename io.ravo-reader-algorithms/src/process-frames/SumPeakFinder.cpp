@@ -203,8 +203,21 @@ const SlopeRange* rangeOf(const std::vector<SlopeRange>& ranges, std::uint64_t i
 }
 
 // The first index from j on whose value is not zero, n when there is none. Zero blocks are
-// skipped sixteen values at a time.
-std::uint64_t nextNonZero(const std::vector<int>& y, std::uint64_t j, std::uint64_t n) {
+// skipped sixteen values at a time, unmarked blocks without a look when `touched` is given.
+std::uint64_t nextNonZero(const std::vector<int>& y, std::uint64_t j, std::uint64_t n,
+                          const TouchedBlocks* touched) {
+    if (touched != nullptr) {
+        constexpr std::uint64_t kBlock = TouchedBlocks::kBlockSize;
+        for (j = touched->nextMarked(j, n); j < n; j = touched->nextMarked(j, n)) {
+            const std::uint64_t blockEnd = std::min(n, j - j % kBlock + kBlock);
+            for (; j < blockEnd; ++j) {
+                if (y[j] != 0) {
+                    return j;
+                }
+            }
+        }
+        return n;
+    }
     constexpr std::uint64_t kBlock = 16;
     for (; j + kBlock <= n; j += kBlock) {
         int any = 0;
@@ -226,7 +239,8 @@ std::uint64_t nextNonZero(const std::vector<int>& y, std::uint64_t j, std::uint6
 // are exactly those of the cumulative sums, so the result is exactly that of
 // partial_sum_calculations and locateSumPeaks.
 void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_t offset,
-                        const WidthTable& widths, Scratch& scratch, const PeakSink& sink) {
+                        const WidthTable& widths, Scratch& scratch, const PeakSink& sink,
+                        const TouchedBlocks* touched) {
     std::vector<SlopeRange>& ranges = scratch.ranges;
     slopeRanges(n, offset, widths, ranges);
     if (ranges.empty()) {
@@ -280,7 +294,8 @@ void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_
     bool open = false;
     std::uint64_t runFirst = 0;
     std::uint64_t runLast = 0;
-    for (std::uint64_t j = nextNonZero(y, 0, n); j < n; j = nextNonZero(y, j + 1, n)) {
+    for (std::uint64_t j = nextNonZero(y, 0, n, touched); j < n;
+         j = nextNonZero(y, j + 1, n, touched)) {
         const std::uint64_t first = j < hMax ? 0 : j - hMax;
         const std::uint64_t last = std::min(n - 1, j + hMax - 1);
         if (open && first <= runLast + 1) {
@@ -353,7 +368,7 @@ void locateSumPeaks(const std::vector<int>& y, std::uint64_t n, const std::vecto
 }
 
 void findSumPeaks(WidthTable& widths, const std::vector<int>& profile, std::uint64_t offset,
-                  const PeakSink& sink) {
+                  const PeakSink& sink, const TouchedBlocks* touched) {
     const std::uint64_t n = profile.size();
     if (n == 0) {
         return;
@@ -367,7 +382,7 @@ void findSumPeaks(WidthTable& widths, const std::vector<int>& profile, std::uint
     }
     const std::uint64_t M = widths.widths().back() + 1;
     if (n >= 3 * M) {
-        findSparseSumPeaks(profile, n, offset, widths, scratch, sink);
+        findSparseSumPeaks(profile, n, offset, widths, scratch, sink, touched);
         return;
     }
     // Short profiles get 3M zeros on each side, so that every window fits and peaks at both

@@ -71,7 +71,13 @@ class ScanCollector {
 class ProfilePool {
   public:
     void lend(qorv::algorithm::FullProfileProjector<int>& projector) {
-        if (!spare_.empty() && projector.size() == 0) {
+        if (projector.size() != 0) {
+            return;
+        }
+        if (!cleared_.empty()) {
+            projector.adoptStorage(std::move(cleared_.back()));
+            cleared_.pop_back();
+        } else if (!spare_.empty()) {
             projector.adoptStorage(std::move(spare_.back()));
             spare_.pop_back();
         }
@@ -81,9 +87,15 @@ class ProfilePool {
             spare_.push_back(std::move(profile));
         }
     }
+    void giveBack(qorv::algorithm::ClearedProfile<int>&& profile) {
+        if (profile.values.capacity() != 0) {
+            cleared_.push_back(std::move(profile));
+        }
+    }
 
   private:
-    std::vector<std::vector<std::int32_t>> spare_;
+    std::vector<std::vector<std::int32_t>> spare_;               // contents left by a host
+    std::vector<qorv::algorithm::ClearedProfile<int>> cleared_;  // all zero
 };
 
 void deliver(std::int64_t key, PrecursorRecord& record,
@@ -94,10 +106,11 @@ void deliver(std::int64_t key, PrecursorRecord& record,
         std::vector<float> heights;
         std::vector<float> sums;
         qorv::algorithm::findSumPeaks(record.widths, record.projector.profile(), 0,
-                                      {&positions, &heights, &sums, 0.0F});
+                                      {&positions, &heights, &sums, 0.0F},
+                                      &record.projector.touchedBlocks());
         record.transformator->DIndexToMass(positions);
         centroided(key, std::move(positions), std::move(heights), std::move(sums));
-        pool.giveBack(record.projector.releaseProfile());
+        pool.giveBack(record.projector.releaseCleared());
     } else if (profile) {
         std::vector<std::int32_t> values = record.projector.releaseProfile();
         profile(key, std::move(values));
