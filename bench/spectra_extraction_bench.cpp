@@ -24,26 +24,7 @@
 #include "qorv/test/RandomFrames.hpp"
 #include "ravodata/ravodata.h"
 
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-// GCC pairs the replaced operator new with free() below only at the call sites it can see.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "AllocationCount.hpp"
 
 namespace {
 
@@ -142,15 +123,16 @@ void LibraryMsmsExtraction(benchmark::State& state) {
     std::uint64_t peaks = 0;
     const auto count = static_cast<uint32_t>(f.precursorIds.size());
     f.readMsms(f.handle, f.precursorIds.data(), count, countPeaks, &peaks);  // warm-up
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = bench::allocations.load();
     for (auto _ : state) {
         if (f.readMsms(f.handle, f.precursorIds.data(), count, countPeaks, &peaks) != 1) {
             state.SkipWithError("ravo_read_korix_msms_v2 failed");
         }
     }
     state.counters["precursors"] = static_cast<double>(count);
-    state.counters["allocations_per_spectrum"] = static_cast<double>(allocations.load() - before) /
-                                                 (static_cast<double>(state.iterations()) * count);
+    state.counters["allocations_per_spectrum"] =
+        static_cast<double>(bench::allocations.load() - before) /
+        (static_cast<double>(state.iterations()) * count);
 }
 
 // A sparse summed MS/MS profile: one peak every 200 indices on a zero background.
@@ -177,7 +159,7 @@ void PeakFinding(benchmark::State& state) {
     std::vector<float> heights, sums;
     const qorv::algorithm::PeakSink sink{&positions, &heights, &sums, 0.0F};
     qorv::algorithm::findSumPeaks(widths, profile, 0, sink);  // warm-up: scratch and table
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = bench::allocations.load();
     for (auto _ : state) {
         positions.clear();
         heights.clear();
@@ -185,7 +167,8 @@ void PeakFinding(benchmark::State& state) {
         qorv::algorithm::findSumPeaks(widths, profile, 0, sink);
     }
     state.counters["allocations_per_spectrum"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::allocations.load() - before) /
+        static_cast<double>(state.iterations());
     state.counters["ns_per_index"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(profile.size()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
