@@ -35,7 +35,9 @@ struct Collect {
 
 std::vector<std::uint8_t> bytesOf(const std::vector<std::int32_t>& values) {
     std::vector<std::uint8_t> bytes(values.size() * 4);
-    std::memcpy(bytes.data(), values.data(), bytes.size());
+    if (!values.empty()) {
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+    }
     return bytes;
 }
 
