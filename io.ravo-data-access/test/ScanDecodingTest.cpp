@@ -289,6 +289,11 @@ TEST(Normalizers, BulkScalingEqualsTheScalarForm) {
             std::vector<std::uint8_t> bytes(1 + 4 * values.size());
             std::memcpy(bytes.data() + (shift % 2), values.data(), 4 * values.size());
             const std::size_t count = values.size() - shift;
+            // Also copied elsewhere, to the other alignment.
+            std::vector<std::uint8_t> copy(1 + 4 * count);
+            qorv::io::ravo::detail::copyScaledIntensities(bytes.data() + (shift % 2), count,
+                                                          copy.data() + 1 - (shift % 2),
+                                                          IntensityScale{true, factor, offset});
             qorv::io::ravo::detail::scaleIntensities(bytes.data() + (shift % 2), count,
                                                      IntensityScale{true, factor, offset});
             for (std::size_t i = 0; i < count; ++i) {
@@ -296,6 +301,8 @@ TEST(Normalizers, BulkScalingEqualsTheScalarForm) {
                 std::memcpy(&scaled, bytes.data() + (shift % 2) + 4 * i, sizeof scaled);
                 ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset))
                     << values[i] << " * " << factor << " + " << offset;
+                std::memcpy(&scaled, copy.data() + 1 - (shift % 2) + 4 * i, sizeof scaled);
+                ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset)) << values[i];
             }
         }
     }

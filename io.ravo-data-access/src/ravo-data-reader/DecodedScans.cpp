@@ -42,7 +42,7 @@ void DecodedScanRun::finishScan(std::size_t peaks) {
     used_ += 2 * peaks;
 }
 
-void DecodedScanRun::clear() {
+void DecodedScanRun::release() {
     used_ = 0;
     if (capacity_ > kKeptValues) {
         values_.reset();
@@ -111,6 +111,10 @@ void DecodedScans::start(std::int64_t blockOffset, std::uint32_t begin, std::uin
         runs_[k].clear();
         runFirst_[k] = begin;
     }
+    // Runs that this range does not use keep only what small runs keep.
+    for (std::size_t k = runs; k < runs_.size(); ++k) {
+        runs_[k].release();
+    }
 }
 
 DecodedScanRun& DecodedScans::run(std::size_t k, std::uint32_t first) {
@@ -136,7 +140,7 @@ void DecodedScans::drop() {
     complete_ = false;
     blockOffset_ = -1;
     for (std::size_t k = 0; k < runCount_; ++k) {
-        runs_[k].clear();
+        runs_[k].release();
     }
     runCount_ = 0;
 }

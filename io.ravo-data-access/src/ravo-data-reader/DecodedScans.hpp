@@ -17,8 +17,10 @@ class DecodedScanRun {
     // its intensities to the maxPeaks values after them; finishScan then takes `peaks` of each.
     std::uint32_t* prepareScan(std::size_t maxPeaks);
     void finishScan(std::size_t peaks);
-    // Holds no scan; the memory stays unless it is large.
-    void clear();
+    // Holds no scan; the memory stays for the next run.
+    void clear() { used_ = 0; }
+    // Holds no scan; memory beyond what is kept for small runs is given back.
+    void release();
     // Gives back memory that is far more than what is held.
     void fit();
 

@@ -1,5 +1,7 @@
 #include "qorv/io/ravo/detail/IntensityScale.hpp"
 
+#include "IntensityScaleAvx512.hpp"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -50,7 +52,7 @@ void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uin
         }
         return;
     }
-    std::size_t i = 0;
+    std::size_t i = copyScaledIntensitiesAvx512(from, count, to, scale.factor, scale.offset);
 #if defined(__SSE2__)
     // Four at a time while every product lies in the int32 range, where the 32-bit truncation
     // gives the low bits of the 64-bit one; any other lane (beyond it, or NaN) goes the scalar

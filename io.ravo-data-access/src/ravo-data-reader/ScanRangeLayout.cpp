@@ -117,12 +117,15 @@ void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint3
 constexpr std::uint64_t kHeldBytesPerCompressedByte = 16;
 constexpr std::uint64_t kHeldSlack = std::uint64_t{1} << 20;
 
-// A range of many compressed bytes is decoded on worker threads (the process-wide count), each
-// taking a run of scans of at least this many compressed bytes; a worker's scans decompress to
-// at most kWorkerLzfBufferSize bytes each, so that the workers' memory stays small. Anything
-// out of the ordinary on a worker (an error, a larger scan, an index beyond the bins, scans out
-// of proportion) sends the range the serial way, which reports it exactly.
+// A range of many compressed bytes is decoded on worker threads (the process-wide count, one per
+// kCompressedBytesPerDecoder), in runs of consecutive scans of about kCompressedBytesPerRun
+// each, which the workers take in turn (a worker delayed by a loaded machine takes fewer); a
+// worker's scans decompress to at most kWorkerLzfBufferSize bytes each, so that the workers'
+// memory stays small. Anything out of the ordinary on a worker (an error, a larger scan, an
+// index beyond the bins, scans out of proportion) sends the range the serial way, which reports
+// it exactly.
 constexpr std::uint64_t kCompressedBytesPerDecoder = std::uint64_t{256} << 10;
+constexpr std::uint64_t kCompressedBytesPerRun = std::uint64_t{128} << 10;
 constexpr std::uint64_t kWorkerLzfBufferSize = std::uint64_t{1} << 20;
 constexpr std::size_t kInitialWorkerLzfBufferSize = 1000;
 // Held scans of at least this many bytes per worker are copied to the host on worker threads.
@@ -240,7 +243,9 @@ std::uint64_t ScanRangeLayout::decodeScanBlocks(OvdReader& reader, std::int64_t 
     }
     const std::size_t workers = workersFor(compressed, kCompressedBytesPerDecoder);
     if (workers > 1 &&
-        decodeOnWorkers(reader, frame, blockOffset, scanBegin, scanEnd, compressed, workers)) {
+        decodeOnWorkers(reader, frame, blockOffset, scanBegin, scanEnd, compressed,
+                        std::min<std::uint64_t>(compressed / kCompressedBytesPerRun, kMaxWriters),
+                        workers)) {
         return decoded_.bytes(scanBegin, scanEnd) / 4;
     }
     return decodeSerially(reader, frame, blockOffset, scanBegin, scanEnd);
@@ -288,32 +293,34 @@ std::uint64_t ScanRangeLayout::decodeSerially(OvdReader& reader, std::int64_t fr
 bool ScanRangeLayout::decodeOnWorkers(OvdReader& reader, std::int64_t frame,
                                       std::int64_t blockOffset, std::uint32_t scanBegin,
                                       std::uint32_t scanEnd, std::uint64_t compressed,
-                                      std::size_t workers) {
+                                      std::size_t runs, std::size_t workers) {
     // Runs of about equal compressed bytes.
     std::array<std::uint32_t, kMaxWriters + 1> runFirst{};
     runFirst[0] = scanBegin;
     std::size_t run = 1;
     std::uint64_t done = 0;
-    for (std::uint32_t scan = scanBegin; scan < scanEnd && run < workers; ++scan) {
+    for (std::uint32_t scan = scanBegin; scan < scanEnd && run < runs; ++scan) {
         done += blobs_[scan - scanBegin].second;
-        if (done >= compressed * run / workers) {
+        if (done >= compressed * run / runs) {
             runFirst[run++] = scan + 1;
         }
     }
-    for (; run <= workers; ++run) {
+    for (; run <= runs; ++run) {
         runFirst[run] = scanEnd;
     }
-    decoded_.start(blockOffset, scanBegin, scanEnd, workers);
+    decoded_.start(blockOffset, scanBegin, scanEnd, runs);
+    for (std::size_t k = 0; k < runs; ++k) {
+        decoded_.run(k, runFirst[k]);
+    }
     if (workerLzf_.size() < workers) {
         workerLzf_.resize(workers, std::vector<std::uint8_t>(kInitialWorkerLzfBufferSize));
     }
     const std::uint32_t numBins = reader.numBins();
-    const std::uint64_t slack = kHeldSlack / workers;
+    const std::uint64_t slack = kHeldSlack / runs;
     std::array<std::uint8_t, kMaxWriters> failed{};
-    const auto decodeRun = [&](std::size_t k) noexcept {
+    const auto decodeRun = [&](std::size_t k, std::vector<std::uint8_t>& lzf) noexcept {
         try {
             DecodedScanRun& scans = decoded_.run(k, runFirst[k]);
-            std::vector<std::uint8_t>& lzf = workerLzf_[k];
             std::uint64_t runCompressed = 0;
             for (std::uint32_t scan = runFirst[k]; scan < runFirst[k + 1]; ++scan) {
                 const auto [bytes, size] = blobs_[scan - scanBegin];
@@ -337,12 +344,22 @@ bool ScanRangeLayout::decodeOnWorkers(OvdReader& reader, std::int64_t frame,
             return false;
         }
     };
-#pragma omp parallel for num_threads(static_cast <int>(workers)) schedule(static, 1)
-    for (std::int64_t k = 0; k < static_cast<std::int64_t>(workers); ++k) {
+#pragma omp parallel for num_threads(static_cast <int>(workers)) schedule(dynamic, 1)
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(runs); ++k) {
         const auto at = static_cast<std::size_t>(k);
-        failed[at] = decodeRun(at) ? 0 : 1;
+        failed[at] =
+            decodeRun(at, workerLzf_[static_cast<std::size_t>(omp_get_thread_num())]) ? 0 : 1;
     }
-    bool ok = std::all_of(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(workers),
+    // Every worker's buffer takes the largest size any grew to: the runs go to whichever worker
+    // is free, so that otherwise a repeated read could grow one again.
+    std::size_t largest = 0;
+    for (std::size_t t = 0; t < workers; ++t) {
+        largest = std::max(largest, workerLzf_[t].size());
+    }
+    for (std::size_t t = 0; t < workers; ++t) {
+        workerLzf_[t].resize(largest);
+    }
+    bool ok = std::all_of(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(runs),
                           [](std::uint8_t f) { return f == 0; });
     if (ok) {
         decoded_.complete();
@@ -418,7 +435,7 @@ void ScanRangeLayout::writeScanBlocks(OvdReader& reader, std::int64_t frame,
             body += 8 * std::size_t{peaks};
         }
     }
-    scratch_.clear();
+    scratch_.release();
 }
 
 std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t frame,

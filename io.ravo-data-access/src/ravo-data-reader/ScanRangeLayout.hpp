@@ -59,11 +59,11 @@ class ScanRangeLayout {
                                    std::uint32_t scanBegin, std::uint32_t scanEnd);
     std::uint64_t decodeSerially(OvdReader& reader, std::int64_t frame, std::int64_t blockOffset,
                                  std::uint32_t scanBegin, std::uint32_t scanEnd);
-    // Runs of the scans, of `compressed` bytes in all, on `workers` threads; false, holding
-    // nothing, when anything on a worker went another way than an ordinary decode.
+    // The scans, of `compressed` bytes in all, in `runs` runs on `workers` threads; false,
+    // holding nothing, when anything on a worker went another way than an ordinary decode.
     bool decodeOnWorkers(OvdReader& reader, std::int64_t frame, std::int64_t blockOffset,
                          std::uint32_t scanBegin, std::uint32_t scanEnd, std::uint64_t compressed,
-                         std::size_t workers);
+                         std::size_t runs, std::size_t workers);
     // Writes the layout of held scans [scanBegin, scanEnd), `bytes` in all, to `out`.
     void copyHeld(std::uint32_t scanBegin, std::uint32_t scanEnd, std::uint64_t bytes,
                   std::uint8_t* out, const IntensityScale& scale) const;
