@@ -17,7 +17,11 @@
 // some x86-64 cores (measured: the same instructions on one line in 0.75 times the time), and
 // where a loop falls is otherwise the chance of the code around it. What the loop computes does
 // not change.
+#if defined(__GNUC__) && !defined(__clang__)
 #define QORV_LINE_ALIGNED_LOOPS __attribute__((optimize("align-loops=64")))
+#else
+#define QORV_LINE_ALIGNED_LOOPS
+#endif
 
 namespace qorv::calibration::Functors {
 
