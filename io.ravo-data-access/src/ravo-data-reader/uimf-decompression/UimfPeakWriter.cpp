@@ -72,7 +72,8 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t writePeaksAvx512(
         below = _mm512_add_epi32(below, _mm512_maskz_permutexvar_epi32(0xFF00, laneTotal2, sum));
         below = _mm512_add_epi32(below, _mm512_maskz_permutexvar_epi32(0xF000, laneTotal3, sum));
         sum = _mm512_add_epi32(sum, below);
-        const __m512i index = _mm512_sub_epi32(_mm512_add_epi32(base, sum), step);
+        // Only the running index carries from group to group: one addition.
+        const __m512i index = _mm512_add_epi32(base, _mm512_sub_epi32(sum, step));
         beyond |= _mm512_mask_cmpge_epu32_mask(isPeak, index, bins);
         const auto found = static_cast<unsigned>(__builtin_popcount(isPeak));
         const auto written = static_cast<__mmask16>((1u << found) - 1u);
@@ -81,7 +82,7 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t writePeaksAvx512(
         _mm512_mask_storeu_epi32(intensities + peaks, written,
                                  _mm512_maskz_compress_epi32(isPeak, v));
         peaks += found;
-        base = _mm512_permutexvar_epi32(lastLane, _mm512_add_epi32(base, sum));
+        base = _mm512_add_epi32(base, _mm512_permutexvar_epi32(lastLane, sum));
     }
     return beyond != 0 ? kPeakBeyondBins : peaks;
 }
