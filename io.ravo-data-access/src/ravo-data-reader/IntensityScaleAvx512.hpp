@@ -11,4 +11,10 @@ namespace qorv::io::ravo::detail {
 std::size_t copyScaledIntensitiesAvx512(const std::uint8_t* from, std::size_t count,
                                         std::uint8_t* to, double factor, double offset);
 
+// Writes `scans` scans held as per scan counts[k] indices and then as many intensities, from
+// `values` to `out` in the same layout with the intensities scaled so; false, writing nothing,
+// on processors without AVX-512.
+bool copyScaledScansAvx512(const std::uint32_t* values, const std::uint32_t* counts,
+                           std::size_t scans, std::uint8_t* out, double factor, double offset);
+
 }  // namespace qorv::io::ravo::detail

@@ -51,6 +51,11 @@ void scaleIntensities(std::uint8_t* intensities, std::size_t count, const Intens
 void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
                            const IntensityScale& scale);
 
+// Writes `scans` scans laid out as per scan counts[k] indices and then as many intensities, from
+// `values` to `out` (apart) in the same layout, the intensities scaled as scaleIntensities does.
+void copyScaledScans(const std::uint32_t* values, const std::uint32_t* counts, std::size_t scans,
+                     std::uint8_t* out, const IntensityScale& scale);
+
 // Callback wrapper that scales each intensity (a scaled IntensityScale) on its way on.
 template <class Callback>
 struct ScaledCallback {
