@@ -1,5 +1,7 @@
 #include "qorv/io/ravo/detail/IntensityScale.hpp"
 
+#include "IntensityScaleAvx512.hpp"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -39,10 +41,18 @@ IntensityScale IntensityScale::of(NormalizationType type, double accumulationTim
 }
 
 void scaleIntensities(std::uint8_t* intensities, std::size_t count, const IntensityScale& scale) {
+    copyScaledIntensities(intensities, count, intensities, scale);
+}
+
+void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
+                           const IntensityScale& scale) {
     if (scale.isIdentity()) {
+        if (from != to && count != 0) {
+            std::memcpy(to, from, 4 * count);
+        }
         return;
     }
-    std::size_t i = 0;
+    std::size_t i = copyScaledIntensitiesAvx512(from, count, to, scale.factor, scale.offset);
 #if defined(__SSE2__)
     // Four at a time while every product lies in the int32 range, where the 32-bit truncation
     // gives the low bits of the 64-bit one; any other lane (beyond it, or NaN) goes the scalar
@@ -61,22 +71,21 @@ void scaleIntensities(std::uint8_t* intensities, std::size_t count, const Intens
         return _mm_cvttpd_epi32(x);
     };
     for (; i + 4 <= count; i += 4) {
-        auto* at = reinterpret_cast<__m128i*>(intensities + 4 * i);
-        const __m128i values = _mm_loadu_si128(at);
+        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
         int inRange = 3;
         const __m128i first = scaleTwo(values, inRange);
         const __m128i second = scaleTwo(_mm_srli_si128(values, 8), inRange);
         if (inRange != 3) {
             break;  // this group and the rest the scalar way
         }
-        _mm_storeu_si128(at, _mm_unpacklo_epi64(first, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_unpacklo_epi64(first, second));
     }
 #endif
     for (; i < count; ++i) {
         std::uint32_t value;
-        std::memcpy(&value, intensities + 4 * i, sizeof value);
+        std::memcpy(&value, from + 4 * i, sizeof value);
         value = normalizeIntensity(value, scale.factor, scale.offset);
-        std::memcpy(intensities + 4 * i, &value, sizeof value);
+        std::memcpy(to + 4 * i, &value, sizeof value);
     }
 }
 

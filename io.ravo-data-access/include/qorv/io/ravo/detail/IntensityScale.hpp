@@ -46,6 +46,11 @@ struct IntensityScale {
 // exactly as normalizeIntensity does; several at a time where the processor allows.
 void scaleIntensities(std::uint8_t* intensities, std::size_t count, const IntensityScale& scale);
 
+// Writes `count` intensities from `from`, scaled as scaleIntensities does, to `to`: the same
+// positions or a range that does not overlap them.
+void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
+                           const IntensityScale& scale);
+
 // Callback wrapper that scales each intensity (a scaled IntensityScale) on its way on.
 template <class Callback>
 struct ScaledCallback {
