@@ -2,10 +2,12 @@
 // of the same formula on one core, and the library's serial against its 8-worker figures.
 //
 // BM_Speed<Model, Direction, Form>/n: each iteration times one pass of the plain loop (the
-// model's policies as locals, no virtual call, no batch machinery) and then one pass of the
-// library's vector form on one worker, interleaved, so that both see the same machine.
-// `library_speed` is the median over the iterations of (plain time / library time): the goal
-// is at least 0.95 for every model, direction and form.
+// model's policies and index offset as locals, built before timing; no virtual call, no batch
+// machinery) and one pass of the library's vector form on one worker, interleaved and each
+// first in every other iteration, both into the same output vector after an untimed pass of
+// each, so that both see the same machine and the same memory. `library_speed` is the median
+// over the iterations of (plain time / library time): the goal is at least 0.95 for every
+// model, direction and form.
 //
 // BM_Workers<Model, Direction>/n: each iteration times the in-to-out form on one worker and then
 // on 8 (QORV_BENCH_WORKERS overrides), interleaved; `serial_ns` and `workers_ns` are median
@@ -227,16 +229,28 @@ void libraryPass(const ICalibrationTransformator& calibration, const std::vector
     benchmark::ClobberMemory();
 }
 
-// One pass of the plain loop: the model's policies as locals of this function.
-template <Direction D, Form F, class Model>
-__attribute__((noinline)) void plainPass(const Model& model, const std::vector<double>& source,
-                                         std::vector<double>& out) {
-    typename Model::Formulas read;
-    read.rawMass.UpdateFunctionalConstants(model.GetFunctionalConstants());
-    read.rawIndex.UpdatePhysicalConstants(model.GetPhysicalConstants());
+// The plain loop's formulas: the model's policies fed from its constants, and its index offset
+// (a run-time value, as the library's formulas hold it: a literal 0 would let the compiler drop
+// the offset's subtraction that the library makes for any offset).
+template <class Model>
+typename Model::Formulas plainFormulas(const Model& model) {
+    typename Model::Formulas formulas;
+    formulas.rawMass.UpdateFunctionalConstants(model.GetFunctionalConstants());
+    formulas.rawIndex.UpdatePhysicalConstants(model.GetPhysicalConstants());
+    formulas.indexOffset = model.GetIndexOffset();
+    return formulas;
+}
+
+// One pass of the plain loop over the policies, its loop on a 64-byte boundary as the library's
+// (so that neither gains from where the linker happens to put it).
+template <Direction D, Form F, class Formulas>
+__attribute__((noinline)) QORV_LINE_ALIGNED_LOOPS void plainPass(const Formulas& given,
+                                                                 const std::vector<double>& source,
+                                                                 std::vector<double>& out) {
     // A copy whose address never leaves this function, so that its coefficients stay in
     // registers.
-    const auto formulas = read;
+    const Formulas formulas = given;
+    const double offset = formulas.indexOffset;
     const double* in = source.data();
     if constexpr (F == Form::InPlace) {
         std::copy(source.begin(), source.end(), out.begin());
@@ -244,33 +258,52 @@ __attribute__((noinline)) void plainPass(const Model& model, const std::vector<d
     }
     for (std::size_t i = 0; i < source.size(); ++i) {
         if constexpr (D == Direction::IndexToMass) {
-            out[i] = formulas.rawMass.RawToMass(formulas.rawIndex.DIndexToRaw(in[i], 0.0));
+            out[i] = formulas.rawMass.RawToMass(formulas.rawIndex.DIndexToRaw(in[i], offset));
         } else {
-            out[i] = formulas.rawIndex.RawToDIndex(formulas.rawMass.MassToRaw(in[i]), 0.0);
+            out[i] = formulas.rawIndex.RawToDIndex(formulas.rawMass.MassToRaw(in[i]), offset);
         }
     }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
 }
 
+// Both loops write the same vector, run once untimed, and take turns going first.
 template <class Config, Direction D, Form F>
 void BM_Speed(benchmark::State& state) {
     const std::int64_t n = state.range(0);
     const auto model = Config::make();
+    const auto formulas = plainFormulas(*model);
     const auto source = inputs<Config, D>(n);
-    std::vector<double> plainOut(source.size());
-    std::vector<double> libraryOut(source.size());
+    std::vector<double> out(source.size());
     qorv::sys::setThreadCount(1);
+    plainPass<D, F>(formulas, source, out);
+    const std::vector<double> plainValues = out;
+    libraryPass<D, F>(*model, source, out);
+    if (out != plainValues) {
+        state.SkipWithError("the library's values differ from the plain loop's");
+    }
+    const auto timePlain = [&] {
+        return secondsOf([&] { plainPass<D, F>(formulas, source, out); });
+    };
+    const auto timeLibrary = [&] {
+        return secondsOf([&] { libraryPass<D, F>(*model, source, out); });
+    };
     std::vector<double> ratios;
     double libraryTotal = 0.0;
+    bool plainFirst = true;
     for (auto _ : state) {
-        const double plain = secondsOf([&] { plainPass<D, F>(*model, source, plainOut); });
-        const double library = secondsOf([&] { libraryPass<D, F>(*model, source, libraryOut); });
+        double plain = 0.0;
+        double library = 0.0;
+        if (plainFirst) {
+            plain = timePlain();
+            library = timeLibrary();
+        } else {
+            library = timeLibrary();
+            plain = timePlain();
+        }
+        plainFirst = !plainFirst;
         ratios.push_back(plain / library);
         libraryTotal += library;
-    }
-    if (plainOut != libraryOut) {
-        state.SkipWithError("the library's values differ from the plain loop's");
     }
     qorv::sys::setThreadCount(0);
     state.SetItemsProcessed(state.iterations() * n);

@@ -11,7 +11,8 @@
 //   whole frames, type 1: at most 1.15 times raw LZF;
 //   the size query and then the read: at most 1.1 times the read alone;
 //   single scans of a loaded type 1 frame: served from the bytes held, about as fast as type 2;
-//   8 handles on 8 threads: each read as fast as on 1 thread (on an otherwise idle machine);
+//   8 handles on 8 threads: each read as fast as on 1 thread (on an otherwise idle machine), or
+//   at least scaling as raw decompression of the same frames on 8 threads does;
 //   repeated reads allocate nothing (allocations_per_call, counted through the global operator
 //   new, which the loaded library uses too); an open handle holds at most 1 MB until it reads.
 // Also: failing reads per second on 1 and 8 threads (each thread on a handle of its own).
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -292,17 +294,38 @@ void BM_SingleScans(benchmark::State& state) {
     state.counters["type1_over_type2"] = median(ratios);
 }
 
-// Whole-frame reads on 1 thread, then on 8 threads with a handle each: `threads_over_one` is the
-// median of (time per read on 8 threads / time per read on 1).
+// Seconds that `work(t)` takes on `count` threads started at once, t = 0 .. count - 1.
+template <class Work>
+double secondsOnThreads(const Work& work, int count) {
+    return secondsOf([&] {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < count; ++t) {
+            threads.emplace_back(work, t);
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    });
+}
+
+// Whole-frame reads on 1 thread and on 8 threads with a handle each, against the same on raw
+// decompression of the frames' bytes (a context and buffer per thread): what the machine itself
+// loses when 8 threads decompress at once (memory bandwidth, the shared L3), so that what is
+// left is the library's. Each iteration measures both scalings, each first in every other
+// iteration. `threads_over_one` is the median of (time per read on 8 threads / on 1) of the
+// library, `floor_threads_over_one` that of raw decompression, `scaling_over_floor` the median
+// of the library's scaling over the decompression's of the same iteration.
 template <int Type>
 void BM_Handles(benchmark::State& state) {
     Acquisition& acq = acquisition(Type, 1);
     constexpr int kReads = 8;
     std::vector<uint64_t> handles;
     std::vector<std::vector<std::uint32_t>> buffers;
+    std::vector<std::unique_ptr<Reference>> references;
     for (int t = 0; t < kThreads; ++t) {
         handles.push_back(library().open(acq.folder.string().c_str(), 0));
         buffers.emplace_back(acq.wholeFrameBytes / 4);
+        references.push_back(std::make_unique<Reference>(acq));
     }
     const auto reads = [&](int t) {
         for (int r = 0; r < kReads; ++r) {
@@ -311,24 +334,40 @@ void BM_Handles(benchmark::State& state) {
                              acq.wholeFrameBytes);
         }
     };
-    std::vector<double> ratios;
+    const auto decompressions = [&](int t) {
+        for (int r = 0; r < kReads; ++r) {
+            (*references[static_cast<std::size_t>(t)])(r % kFrames);
+        }
+    };
+    const auto scaling = [](const auto& work) {
+        const double one = secondsOnThreads(work, 1);
+        return secondsOnThreads(work, kThreads) / one;
+    };
+    secondsOnThreads(reads, kThreads);  // warm-up: every handle's buffers grow
+    secondsOnThreads(decompressions, kThreads);
+    std::vector<double> ratios, floorRatios, overFloor;
+    bool libraryFirst = true;
     for (auto _ : state) {
-        const double one = secondsOf([&] { reads(0); });
-        const double many = secondsOf([&] {
-            std::vector<std::thread> threads;
-            for (int t = 0; t < kThreads; ++t) {
-                threads.emplace_back(reads, t);
-            }
-            for (auto& thread : threads) {
-                thread.join();
-            }
-        });
-        ratios.push_back(many / one);
+        double lib = 0.0;
+        double floor = 0.0;
+        if (libraryFirst) {
+            lib = scaling(reads);
+            floor = scaling(decompressions);
+        } else {
+            floor = scaling(decompressions);
+            lib = scaling(reads);
+        }
+        libraryFirst = !libraryFirst;
+        ratios.push_back(lib);
+        floorRatios.push_back(floor);
+        overFloor.push_back(lib / floor);
     }
     for (const uint64_t handle : handles) {
         library().close(handle);
     }
     state.counters["threads_over_one"] = median(ratios);
+    state.counters["floor_threads_over_one"] = median(floorRatios);
+    state.counters["scaling_over_floor"] = median(overFloor);
 }
 
 // A scan past the end of a cached frame: a traced error raised in the frame reader, caught and
@@ -400,8 +439,8 @@ BENCHMARK(BM_WholeFrames<1, Entry::V2>)->Apply(shapes);
 BENCHMARK(BM_SizeQueryThenRead<2>)->Apply(shapes);
 BENCHMARK(BM_SizeQueryThenRead<1>)->Apply(shapes);
 BENCHMARK(BM_SingleScans)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Handles<2>)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Handles<1>)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Handles<2>)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_Handles<1>)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 BENCHMARK(BM_OpenHandles)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryFailures)
     ->Unit(benchmark::kMicrosecond)
@@ -449,6 +488,8 @@ class GoalReporter : public benchmark::ConsoleReporter {
         line("SingleScans", "single scans, type 1 / type 2 (goal: about 1)");
         line("Handles<2>", "type 2, 8 handles on 8 threads / 1 (goal: about 1)");
         line("Handles<1>", "type 1, 8 handles on 8 threads / 1 (goal: about 1)");
+        line("FloorHandles<2>", "type 2, the same / raw zstd's 8 threads / 1 (goal: about 1)");
+        line("FloorHandles<1>", "type 1, the same / raw LZF's 8 threads / 1 (goal: about 1)");
         line("allocations", "allocations per repeated read (goal: 0)");
         line("OpenHandles", "bytes held per open handle (goal: at most 1 MB)");
         for (const auto& [threads, rate] : failureRates_) {
@@ -465,6 +506,9 @@ class GoalReporter : public benchmark::ConsoleReporter {
     static std::string goalOf(const std::string& function, const std::string& counter) {
         if (counter == "allocations_per_call") {
             return "allocations";
+        }
+        if (counter == "scaling_over_floor") {
+            return "Floor" + function.substr(function.find("Handles<"));
         }
         for (const char* goal : {"WholeFrames<2, Entry::Internal>", "WholeFrames<2, Entry::V2>",
                                  "WholeFrames<1, Entry::Internal>", "WholeFrames<1, Entry::V2>",

@@ -207,42 +207,64 @@ struct ReportingDoubler {
     }
 };
 
+// Converts `values` (13.0 where an element fails) under kTryEvery with the raising and with the
+// reporting doubler, in place and into a vector that held `outBefore`: both raise the policy's
+// error, every other element is doubled, and a failed element stays as it was in place and is 0
+// in the output.
+void expectEveryElementTried(const std::vector<double>& values,
+                             const std::vector<double>& outBefore, const std::string& context) {
+    auto expected = values;
+    auto zeroed = values;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool fails = values[i] == 13.0;
+        expected[i] = fails ? 13.0 : 2.0 * values[i];
+        zeroed[i] = fails ? 0.0 : 2.0 * values[i];
+    }
+    for (int reporting = 0; reporting < 2; ++reporting) {
+        auto inPlace = values;
+        auto out = outBefore;
+        const auto convert = [&](auto functor) {
+            EXPECT_EQ("own batch failure",
+                      errorOf([&] { BatchTransformation(functor, inPlace, kTryEvery); }, false));
+            EXPECT_EQ(
+                "own batch failure",
+                errorOf([&] { BatchTransformation(functor, values, out, kTryEvery); }, false));
+        };
+        if (reporting == 1) {
+            convert(ReportingDoubler{});
+        } else {
+            convert(Doubler{});
+        }
+        EXPECT_EQ(expected, inPlace) << context << ", reporting " << reporting;
+        EXPECT_EQ(zeroed, out) << context << ", reporting " << reporting;
+    }
+}
+
 TEST(BatchTransformation, TryEveryConvertsEveryOtherElementAndRaisesThePolicysError) {
     const ThreadCount threads(4);
     for (const std::size_t n : {std::size_t{3}, static_cast<std::size_t>(4 * kBatchGrain)}) {
         auto values = ramp(n);
-        std::vector<std::size_t> failing;
         for (std::size_t at = 1; at < n; at += 3001) {
             values[at] = 13.0;
-            failing.push_back(at);
         }
-        auto expected = values;
-        for (double& value : expected) {
-            value = value == 13.0 ? 13.0 : 2.0 * value;
+        expectEveryElementTried(values, std::vector<double>(n + 5, 7.0),
+                                std::to_string(n) + " values");
+    }
+}
+
+// After a failed element the loop resumes with the next one: failures at the first and last
+// elements and failures in a row leave exactly the failed elements unconverted.
+TEST(BatchTransformation, TryEveryResumesAfterFailuresAtTheEndsAndInARow) {
+    const std::vector<std::vector<std::size_t>> cases = {
+        {0}, {9}, {0, 1, 2}, {4, 5}, {0, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    for (const auto& failing : cases) {
+        auto values = ramp(10);
+        std::string context = "failing at";
+        for (const std::size_t at : failing) {
+            values[at] = 13.0;
+            context += " " + std::to_string(at);
         }
-        auto zeroed = expected;
-        for (std::size_t at : failing) {
-            zeroed[at] = 0.0;
-        }
-        for (int reporting = 0; reporting < 2; ++reporting) {
-            auto inPlace = values;
-            std::vector<double> out(n + 5, 7.0);
-            const auto convert = [&](auto functor) {
-                EXPECT_EQ(
-                    "own batch failure",
-                    errorOf([&] { BatchTransformation(functor, inPlace, kTryEvery); }, false));
-                EXPECT_EQ(
-                    "own batch failure",
-                    errorOf([&] { BatchTransformation(functor, values, out, kTryEvery); }, false));
-            };
-            if (reporting == 1) {
-                convert(ReportingDoubler{});
-            } else {
-                convert(Doubler{});
-            }
-            EXPECT_EQ(expected, inPlace) << n << " values, reporting " << reporting;
-            EXPECT_EQ(zeroed, out) << n << " values, reporting " << reporting;
-        }
+        expectEveryElementTried(values, {}, context);
     }
 }
 

@@ -12,6 +12,17 @@
 #include <type_traits>
 #include <vector>
 
+// Starts the loops of a function on a 64-byte boundary. A conversion loop of a few instructions
+// that straddles two lines of the instruction cache takes up to a third longer per element on
+// some x86-64 cores (measured: the same instructions on one line in 0.75 times the time), and
+// where a loop falls is otherwise the chance of the code around it. What the loop computes does
+// not change.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QORV_LINE_ALIGNED_LOOPS __attribute__((optimize("align-loops=64")))
+#else
+#define QORV_LINE_ALIGNED_LOOPS
+#endif
+
 namespace qorv::calibration::Functors {
 
 // What a batch that catches its failures does with the elements after a failed one.
@@ -90,36 +101,48 @@ struct ReportsFailures<F, In,
                            std::declval<In>(), std::declval<typename F::result_type&>()))>>
     : std::true_type {};
 
+// Converts elements from `begin` on until the first that fails, on a copy of the functor of its
+// own (whose coefficients no store to `out` can alias); returns the index of the failed element,
+// or `end`. A functor with `bool tryConvert(In, Out&)` reports failures through it (no error
+// object per failed element; its result is stored only on success); for the others the loop is
+// the plain loop of the formula. Nothing but the return follows a failure, so the coefficients
+// need not outlive the calls that raise and catch an error: they stay in registers for the whole
+// loop (a loop resumed after its own catch keeps them on the stack and reloads them per element).
+template <class F, class Element, class Out>
+QORV_LINE_ALIGNED_LOOPS std::int64_t convertUntilFailure(const F& functor, const Element& element,
+                                                         Out* out, std::int64_t begin,
+                                                         std::int64_t end) noexcept {
+    const F local(functor);
+    std::int64_t i = begin;
+    try {
+        if constexpr (ReportsFailures<F, decltype(element(i))>::value) {
+            for (; i < end; ++i) {
+                typename F::result_type result{};
+                if (!local.tryConvert(element(i), result)) {
+                    break;
+                }
+                out[i] = result;
+            }
+        } else {
+            for (; i < end; ++i) {
+                out[i] = local(element(i));
+            }
+        }
+    } catch (...) {
+    }
+    return i;
+}
+
 // Elements [begin, end) of a batch that catches failures, on the calling thread. A failed element
 // is left as it was, or set to Out{} with `zeroFailed`; StopWorker ends the range at the first
-// failure. Returns whether an element failed. A functor with `bool tryConvert(In, Out&)` reports
-// failures through it (no error object per failed element; its result is stored only on success);
-// for the others the loop over the elements is the plain loop of the formula, and a failure only
-// leaves and re-enters it.
+// failure. Returns whether an element failed.
 template <class F, class Element, class Out>
 bool convertRange(const F& functor, const Element& element, Out* out, std::int64_t begin,
                   std::int64_t end, FailurePolicy failure, bool zeroFailed) noexcept {
-    // A copy of our own, whose coefficients no store to `out` can alias.
-    const F local(functor);
     bool failed = false;
     std::int64_t i = begin;
-    while (i < end) {
-        try {
-            if constexpr (ReportsFailures<F, decltype(element(i))>::value) {
-                for (; i < end; ++i) {
-                    typename F::result_type result{};
-                    if (!local.tryConvert(element(i), result)) {
-                        break;
-                    }
-                    out[i] = result;
-                }
-            } else {
-                for (; i < end; ++i) {
-                    out[i] = local(element(i));
-                }
-            }
-        } catch (...) {
-        }
+    while (true) {
+        i = convertUntilFailure(functor, element, out, i, end);
         if (i == end) {
             break;
         }
@@ -171,8 +194,8 @@ bool convertCatchingFailures(const F& functor, const Element& element, Out* out,
 // Sets out[i] = functor(element(i)) for 0 <= i < n in order; the functor's error passes out,
 // with `done` the number of elements converted before it.
 template <class F, class Element, class Out>
-void convertSerially(const F& functor, const Element& element, Out* out, std::int64_t n,
-                     std::int64_t& done) {
+QORV_LINE_ALIGNED_LOOPS void convertSerially(const F& functor, const Element& element, Out* out,
+                                             std::int64_t n, std::int64_t& done) {
     // A copy of our own, whose coefficients no store to `out` can alias.
     const F local(functor);
     std::int64_t i = 0;
@@ -264,8 +287,8 @@ void BatchTransformation(const F& functor, const std::vector<In>& in, std::vecto
 // std::invalid_argument and leaves `out` untouched; a range too long to hold raises
 // std::length_error. From 8 indices failures are caught as in kModelBatch.
 template <class F>
-void RangeTransformation(const F& functor, std::int32_t first, std::int32_t last,
-                         std::vector<double>& out) {
+QORV_LINE_ALIGNED_LOOPS void RangeTransformation(const F& functor, std::int32_t first,
+                                                 std::int32_t last, std::vector<double>& out) {
     constexpr BatchPolicy kRangeBatch{8, kBatchGrain, FailurePolicy::StopWorker,
                                       &detail::raiseBatchFailure};
     if (last < first) {
