@@ -1,8 +1,10 @@
 // MS/MS extraction through ravo_read_korix_msms_v2 over a generated korix acquisition with
 // thousands of precursors, against plain ZSTD_decompressDCtx of the same frames (what reading
-// them costs at least); peak finding per spectrum by profile length; peak finding on 1 and 8
-// threads; allocations per spectrum after warm-up (counted through the global operator new,
-// which the loaded library uses too).
+// them costs at least), as the median ratio of interleaved pairs of runs; the summed profiles of
+// the same precursors (ravo_read_korix_profile_msms_v2, whose result is a dense array per
+// precursor); peak finding per spectrum by profile length; peak finding on 1 and 8 threads;
+// allocations per spectrum after warm-up (counted through the global operator new, which the
+// loaded library uses too).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -18,6 +20,8 @@
 #include <zstd.h>
 #include <boost/filesystem/operations.hpp>
 
+#include "qorv/algorithm/datastructures/dataframe/DataFrame.hpp"
+#include "qorv/algorithm/process-frames/SparseProfile.hpp"
 #include "qorv/algorithm/process-frames/SumPeakFinder.hpp"
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/BlockEncoding.hpp"
@@ -25,6 +29,7 @@
 #include "ravodata/ravodata.h"
 
 #include "AllocationCount.hpp"
+#include "Interleaved.hpp"
 
 namespace {
 
@@ -46,6 +51,7 @@ struct Fixture {
     void* library = nullptr;
     decltype(&ravo_open) open = nullptr;
     decltype(&ravo_read_korix_msms_v2) readMsms = nullptr;
+    decltype(&ravo_read_korix_profile_msms_v2) readProfiles = nullptr;
     uint64_t handle = 0;
 
     Fixture() {
@@ -88,6 +94,8 @@ struct Fixture {
         open = reinterpret_cast<decltype(&ravo_open)>(dlsym(library, "ravo_open"));
         readMsms = reinterpret_cast<decltype(&ravo_read_korix_msms_v2)>(
             dlsym(library, "ravo_read_korix_msms_v2"));
+        readProfiles = reinterpret_cast<decltype(&ravo_read_korix_profile_msms_v2)>(
+            dlsym(library, "ravo_read_korix_profile_msms_v2"));
         handle = open(folder.string().c_str(), 0);
         if (handle == 0) {
             std::fprintf(stderr, "cannot open the generated acquisition\n");
@@ -105,31 +113,94 @@ void countPeaks(int64_t, uint32_t count, const double*, const float*, void* tota
     *static_cast<std::uint64_t*>(total) += count;
 }
 
-void RawZstdFragmentFrames(benchmark::State& state) {
-    Fixture& f = fixture();
+void countPoints(int64_t, uint32_t count, const int32_t*, void* total) {
+    *static_cast<std::uint64_t*>(total) += count;
+}
+
+// Every fragment frame decompressed once, as a reader of the frames must at least.
+struct RawZstd {
     ZSTD_DCtx* context = ZSTD_createDCtx();
-    std::vector<std::uint8_t> out(f.largestContent);
-    for (auto _ : state) {
+    std::vector<std::uint8_t> out;
+    explicit RawZstd(const Fixture& f) : out(f.largestContent) {}
+    ~RawZstd() { ZSTD_freeDCtx(context); }
+    RawZstd(const RawZstd&) = delete;
+    RawZstd& operator=(const RawZstd&) = delete;
+    void operator()(const Fixture& f) {
         for (const auto& in : f.compressed) {
             benchmark::DoNotOptimize(
                 ZSTD_decompressDCtx(context, out.data(), out.size(), in.data(), in.size()));
         }
     }
-    ZSTD_freeDCtx(context);
+};
+
+void RawZstdFragmentFrames(benchmark::State& state) {
+    Fixture& f = fixture();
+    RawZstd zstd(f);
+    for (auto _ : state) {
+        zstd(f);
+    }
+}
+
+bool extractAll(Fixture& f, std::uint64_t& peaks) {
+    const auto count = static_cast<uint32_t>(f.precursorIds.size());
+    return f.readMsms(f.handle, f.precursorIds.data(), count, countPeaks, &peaks) == 1;
 }
 
 void LibraryMsmsExtraction(benchmark::State& state) {
     Fixture& f = fixture();
     std::uint64_t peaks = 0;
-    const auto count = static_cast<uint32_t>(f.precursorIds.size());
-    f.readMsms(f.handle, f.precursorIds.data(), count, countPeaks, &peaks);  // warm-up
+    extractAll(f, peaks);  // warm-up
     const std::uint64_t before = bench::allocations.load();
     for (auto _ : state) {
-        if (f.readMsms(f.handle, f.precursorIds.data(), count, countPeaks, &peaks) != 1) {
+        if (!extractAll(f, peaks)) {
             state.SkipWithError("ravo_read_korix_msms_v2 failed");
         }
     }
-    state.counters["precursors"] = static_cast<double>(count);
+    const auto count = static_cast<double>(f.precursorIds.size());
+    state.counters["precursors"] = count;
+    state.counters["allocations_per_spectrum"] =
+        static_cast<double>(bench::allocations.load() - before) /
+        (static_cast<double>(state.iterations()) * count);
+}
+
+// `extraction_over_zstd`: the median of (extraction time / decompression time) over pairs of
+// runs taken one right after the other, which a busy machine slows alike.
+void MsmsExtractionOverZstd(benchmark::State& state) {
+    Fixture& f = fixture();
+    RawZstd zstd(f);
+    std::uint64_t peaks = 0;
+    extractAll(f, peaks);  // warm-up
+    std::vector<double> ratios;
+    bool zstdFirst = true;
+    for (auto _ : state) {
+        // Which run goes first alternates, so that neither always finds the caches warm.
+        double raw = 0.0;
+        double extraction = 0.0;
+        if (zstdFirst) {
+            raw = bench::secondsOf([&] { zstd(f); });
+        }
+        extraction = bench::secondsOf([&] { extractAll(f, peaks); });
+        if (!zstdFirst) {
+            raw = bench::secondsOf([&] { zstd(f); });
+        }
+        zstdFirst = !zstdFirst;
+        ratios.push_back(extraction / raw);
+    }
+    state.counters["extraction_over_zstd"] = bench::median(ratios);
+}
+
+// The summed profiles of the same precursors: a dense array of every index per precursor.
+void LibraryProfileMsmsExtraction(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::uint64_t points = 0;
+    const auto count = static_cast<uint32_t>(f.precursorIds.size());
+    f.readProfiles(f.handle, f.precursorIds.data(), count, countPoints, &points);  // warm-up
+    const std::uint64_t before = bench::allocations.load();
+    for (auto _ : state) {
+        if (f.readProfiles(f.handle, f.precursorIds.data(), count, countPoints, &points) != 1) {
+            state.SkipWithError("ravo_read_korix_profile_msms_v2 failed");
+        }
+    }
     state.counters["allocations_per_spectrum"] =
         static_cast<double>(bench::allocations.load() - before) /
         (static_cast<double>(state.iterations()) * count);
@@ -152,13 +223,15 @@ qorv::algorithm::WidthTable benchWidths() {
     return qorv::algorithm::WidthTable(2.0e4, 2.0e4, 100.0, 15000.0);
 }
 
-void PeakFinding(benchmark::State& state) {
-    const auto profile = sparseProfile(static_cast<std::size_t>(state.range(0)));
+// Finds the peaks of `profile` (dense or sparse) once to warm up the scratch and the width
+// table, then once per iteration, counting the allocations.
+template <class Profile>
+void findPeaksRepeatedly(benchmark::State& state, Profile& profile) {
     qorv::algorithm::WidthTable widths = benchWidths();
     std::vector<double> positions;
     std::vector<float> heights, sums;
     const qorv::algorithm::PeakSink sink{&positions, &heights, &sums, 0.0F};
-    qorv::algorithm::findSumPeaks(widths, profile, 0, sink);  // warm-up: scratch and table
+    qorv::algorithm::findSumPeaks(widths, profile, 0, sink);
     const std::uint64_t before = bench::allocations.load();
     for (auto _ : state) {
         positions.clear();
@@ -169,10 +242,37 @@ void PeakFinding(benchmark::State& state) {
     state.counters["allocations_per_spectrum"] =
         static_cast<double>(bench::allocations.load() - before) /
         static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+
+void PeakFinding(benchmark::State& state) {
+    const auto profile = sparseProfile(static_cast<std::size_t>(state.range(0)));
+    findPeaksRepeatedly(state, profile);
     state.counters["ns_per_index"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(profile.size()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(state.iterations());
+}
+
+// The same profiles as the sums of a sparse profile, the form MS/MS spectra are searched in:
+// the cost follows the number of values, not the length.
+void SparsePeakFinding(benchmark::State& state) {
+    const auto dense = sparseProfile(static_cast<std::size_t>(state.range(0)));
+    qorv::algorithm::DataFrame<int, int> frame(0, 0, true);
+    const auto values = static_cast<std::size_t>(
+        std::count_if(dense.begin(), dense.end(), [](int v) { return v != 0; }));
+    auto [indicesAt, valuesAt] = frame.startWriteScan(values);
+    for (std::size_t j = 0; j < dense.size(); ++j) {
+        if (dense[j] != 0) {
+            *indicesAt++ = static_cast<int>(j);
+            *valuesAt++ = dense[j];
+        }
+    }
+    frame.commitScan();
+    qorv::algorithm::SparseProfile profile;
+    profile.setParameters(0, dense.size());
+    profile.project(frame);
+    findPeaksRepeatedly(state, profile);
+    state.counters["values"] = static_cast<double>(values);
 }
 
 // Every thread finds the peaks of its own profile with its own width table and scratch.
@@ -195,13 +295,18 @@ constexpr int kRepetitions = 5;
 
 BENCHMARK(RawZstdFragmentFrames)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(LibraryMsmsExtraction)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(PeakFinding)
-    ->Unit(benchmark::kMicrosecond)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(kMaxIndex)
-    ->Repetitions(kRepetitions);
+BENCHMARK(MsmsExtractionOverZstd)->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(LibraryProfileMsmsExtraction)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+// Profile lengths from 10^3 to the longest MS/MS profile of the acquisition.
+void byProfileLength(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+    for (const std::int64_t length :
+         {std::int64_t{1000}, std::int64_t{10000}, std::int64_t{100000}, std::int64_t{kMaxIndex}}) {
+        b->Arg(length);
+    }
+}
+BENCHMARK(PeakFinding)->Apply(byProfileLength);
+BENCHMARK(SparsePeakFinding)->Apply(byProfileLength);
 BENCHMARK(PeakFindingThreads)
     ->Unit(benchmark::kMicrosecond)
     ->Threads(1)
@@ -211,23 +316,22 @@ BENCHMARK(PeakFindingThreads)
 
 }  // namespace
 
-// Google Benchmark runs all repetitions of one benchmark before the next; the ratio is formed
-// from the medians of the two.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Ratio : benchmark::ConsoleReporter {
-        double raw = 0, extraction = 0;
+        double extractionOverZstd = 0;
         std::vector<std::pair<int, double>> rates;
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& run : runs) {
+                const auto& name = run.run_name.function_name;
+                // One run, or the median of repeated runs.
+                const bool figure = run.aggregate_name.empty() || run.aggregate_name == "median";
+                if (name == "MsmsExtractionOverZstd" && figure) {
+                    extractionOverZstd = run.counters.at("extraction_over_zstd").value;
+                }
                 if (run.aggregate_name != "median") {
                     continue;
                 }
-                const auto& name = run.run_name.function_name;
-                if (name == "RawZstdFragmentFrames")
-                    raw = run.GetAdjustedRealTime();
-                if (name == "LibraryMsmsExtraction")
-                    extraction = run.GetAdjustedRealTime();
                 if (name == "PeakFindingThreads") {
                     const auto rate = run.counters.find("items_per_second");
                     if (rate != run.counters.end()) {
@@ -239,20 +343,19 @@ int main(int argc, char** argv) {
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.raw > 0) {
+    if (reporter.extractionOverZstd > 0) {
         std::printf(
-            "MS/MS extraction / raw zstd of the same frames, medians = %.2f "
+            "MS/MS extraction / raw zstd of the same frames, median of interleaved pairs = %.2f "
             "(goal: at most 2)\n",
-            reporter.extraction / reporter.raw);
+            reporter.extractionOverZstd);
     }
     double single = 0;
     for (const auto& [threads, rate] : reporter.rates) {
         if (threads == 1)
             single = rate;
         std::printf(
-            "peak finding of 400000-index profiles, median: %.0f per second on %d "
-            "thread(s)%s\n",
-            rate, threads, threads == 8 && single > 0 ? "" : "");
+            "peak finding of 400000-index profiles, median: %.0f per second on %d thread(s)\n",
+            rate, threads);
         if (threads == 8 && single > 0) {
             std::printf("  8 threads / 1 thread = %.2f\n", rate / single);
         }

@@ -107,42 +107,29 @@ TEST(FullProfileProjector, SumsSaturateAtTheInt32Range) {
     EXPECT_EQ(projector.profile(), (std::vector<int>{kMax, kMax}));
 }
 
-// A profile handed on through releaseCleared must read as fresh zeros in the next projector,
-// whatever the earlier spectrum left, and its marks must cover every value it holds.
-TEST(FullProfileProjector, ClearedProfileReusedForAnotherSpectrumHoldsOnlyThatSpectrum) {
+// A profile handed on to another projector must read as fresh zeros there, whatever the earlier
+// spectrum (or the host it went to) left in it.
+TEST(FullProfileProjector, ProfileReusedForAnotherSpectrumHoldsOnlyThatSpectrum) {
     Frame first(0, 0, true);
     writeScan(first, {0, 15, 16, 1023, 1024, 4999}, {1, 2, 3, 4, 5, 6});
     FullProfileProjector<int> earlier;
     earlier.setParameters(0, 5000);
     earlier.project(first);
-    ClearedProfile<int> cleared = earlier.releaseCleared();
-    ASSERT_EQ(cleared.values.size(), 5000u);
-    EXPECT_EQ(std::count(cleared.values.begin(), cleared.values.end(), 0), 5000);
+    std::vector<int> handedOn = earlier.releaseProfile();
+    ASSERT_EQ(handedOn.size(), 5000u);
+    EXPECT_EQ(earlier.size(), 0u);
+    handedOn[2500] = 77;  // written by whoever held it
 
     Frame second(0, 0, true);
     writeScan(second, {17, 3000, 5500}, {7, 8, 9});
     FullProfileProjector<int> reused;
-    reused.adoptStorage(std::move(cleared));
+    reused.adoptStorage(std::move(handedOn));
     reused.setParameters(0, 6000);
     reused.project(second);
     FullProfileProjector<int> fresh;
     fresh.setParameters(0, 6000);
     fresh.project(second);
     EXPECT_EQ(reused.profile(), fresh.profile());
-    for (std::uint64_t j = 0; j < 6000; ++j) {
-        if (reused.profile()[j] != 0) {
-            EXPECT_EQ(reused.touchedBlocks().nextMarked(j, 6000), j) << j;
-        }
-    }
-    EXPECT_EQ(reused.touchedBlocks().nextMarked(32, 6000), 3000u - 3000u % 16u);
-
-    // Shorter than before: the tail of the earlier length reads zero when it grows back.
-    ClearedProfile<int> again = reused.releaseCleared();
-    FullProfileProjector<int> shorter;
-    shorter.adoptStorage(std::move(again));
-    shorter.setParameters(0, 100);
-    shorter.setParameters(0, 6000);
-    EXPECT_EQ(std::count(shorter.profile().begin(), shorter.profile().end(), 0), 6000);
 }
 
 TEST(FullProfileProjector, FixedCapacityBoundsTheSize) {

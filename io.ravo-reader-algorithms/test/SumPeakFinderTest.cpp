@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "qorv/algorithm/process-frames/FullProfileProjector.hpp"
+#include "qorv/algorithm/process-frames/SparseProfile.hpp"
 #include "qorv/algorithm/process-frames/SumPeakFinder.hpp"
 #include "qorv/test/ErrorText.hpp"
 
@@ -271,9 +272,9 @@ TEST(SumPeakFinder, PartialSumsRefuseMoreValuesThanGiven) {
               "there are less y values than specified");
 }
 
-// The finder visits only the indices near non-zero values, and with the projector's marks only
-// the marked blocks; on every kind of profile it must give exactly what the slopes and window
-// sums of every index give.
+// The finder visits only the indices near non-zero values, and the finder over a sparse
+// profile only the values; on every kind of profile both must give exactly what the slopes and
+// window sums of every index give.
 TEST(SumPeakFinder, SparseSearchEqualsTheSearchOverEveryIndex) {
     std::mt19937 rng(7);
     const double widthParameters[] = {1.0, 3.0, 10.0, 50.0, 15000.0};
@@ -322,13 +323,15 @@ TEST(SumPeakFinder, SparseSearchEqualsTheSearchOverEveryIndex) {
         projector.setParameters(0, n);
         projector.project(frame);
         ASSERT_EQ(projector.profile(), y);
-        Peaks marked;
-        findSumPeaks(widths, projector.profile(), offset,
-                     PeakSink{&marked.positions, &marked.heights, &marked.sums, 0.0F},
-                     &projector.touchedBlocks());
-        ASSERT_EQ(marked.positions, sparse.positions) << "round " << round;
-        ASSERT_EQ(marked.heights, sparse.heights) << "round " << round;
-        ASSERT_EQ(marked.sums, sparse.sums) << "round " << round;
+        SparseProfile sums;
+        sums.setParameters(0, n);
+        sums.project(frame);
+        Peaks fromValues;
+        findSumPeaks(widths, sums, offset,
+                     PeakSink{&fromValues.positions, &fromValues.heights, &fromValues.sums, 0.0F});
+        ASSERT_EQ(fromValues.positions, sparse.positions) << "round " << round;
+        ASSERT_EQ(fromValues.heights, sparse.heights) << "round " << round;
+        ASSERT_EQ(fromValues.sums, sparse.sums) << "round " << round;
         std::vector<double> S, D, W;
         partial_sum_calculations(y, n, offset, widths, S, D, W);
         Peaks dense;
@@ -343,6 +346,194 @@ TEST(SumPeakFinder, SparseSearchEqualsTheSearchOverEveryIndex) {
     EXPECT_GT(compared, 120);
     EXPECT_GT(peaksCompared, 10000u);
 }
+
+// The finder over the sums of a sparse profile against the reference over the dense profile
+// of the same sums: partial_sum_calculations and locateSumPeaks over every index (or the dense
+// finder between its zero margins for profiles too short for the unpadded search).
+struct Contribution {
+    int index;
+    int value;
+};
+struct SpectrumKind {
+    const char* name;
+    std::uint64_t maxLength;
+    std::vector<Contribution> (*generate)(std::mt19937& rng, std::uint64_t n);
+};
+void PrintTo(const SpectrumKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+// Rounded Gaussians of the given heights at random centres (within `spread` of `around`, or
+// anywhere when spread is 0).
+void addGaussians(std::mt19937& rng, std::uint64_t n, int count, double maxHeight,
+                  std::vector<Contribution>& out, double around = 0.0, double spread = 0.0) {
+    std::uniform_real_distribution<double> sigma(0.3, 5.0);
+    std::uniform_real_distribution<double> height(1.0, maxHeight);
+    for (int p = 0; p < count; ++p) {
+        const double centre =
+            spread > 0.0
+                ? std::uniform_real_distribution<double>(around - spread, around + spread)(rng)
+                : std::uniform_real_distribution<double>(0.0, static_cast<double>(n))(rng);
+        const double s = sigma(rng);
+        const double top = height(rng);
+        for (double j = std::ceil(centre - 6.0 * s); j <= centre + 6.0 * s; ++j) {
+            if (j < 0.0 || j >= static_cast<double>(n)) {
+                continue;
+            }
+            const double z = (j - centre) / s;
+            const auto v = static_cast<int>(std::lround(top * std::exp(-0.5 * z * z)));
+            if (v != 0) {
+                out.push_back({static_cast<int>(j), v});
+            }
+        }
+    }
+}
+
+const SpectrumKind kSpectrumKinds[] = {
+    {"RandomSparseEntries", 6000,
+     [](std::mt19937& rng, std::uint64_t n) {
+         std::vector<Contribution> out;
+         const auto count = std::uniform_int_distribution<std::uint64_t>(0, n / 20 + 2)(rng);
+         std::uniform_int_distribution<int> index(0, static_cast<int>(n - 1));
+         std::uniform_int_distribution<int> value(1, 5000);
+         for (std::uint64_t k = 0; k < count; ++k) {
+             out.push_back({index(rng), value(rng)});
+         }
+         return out;
+     }},
+    {"ClusteredPeaks", 6000,
+     [](std::mt19937& rng, std::uint64_t n) {
+         std::vector<Contribution> out;
+         for (int cluster = 0; cluster < 8; ++cluster) {
+             const double at =
+                 std::uniform_real_distribution<double>(0.0, static_cast<double>(n))(rng);
+             addGaussians(rng, n, 5, 1.0e4, out, at, 8.0);
+         }
+         return out;
+     }},
+    {"PeaksAtBothEnds", 6000,
+     [](std::mt19937& rng, std::uint64_t n) {
+         std::vector<Contribution> out;
+         // At the very ends and within a window's reach of them.
+         const auto end = static_cast<double>(n);
+         addGaussians(rng, n, 2, 1.0e4, out, 1.0, 1.5);
+         addGaussians(rng, n, 2, 1.0e4, out, end - 2.0, 1.5);
+         addGaussians(rng, n, 3, 1.0e4, out, 30.0, 30.0);
+         addGaussians(rng, n, 3, 1.0e4, out, end - 30.0, 30.0);
+         out.push_back({0, 777});
+         out.push_back({static_cast<int>(n - 1), 555});
+         return out;
+     }},
+    {"SumsPast2To31", 6000,
+     [](std::mt19937& rng, std::uint64_t n) {
+         std::vector<Contribution> out;
+         addGaussians(rng, n, 30, 2.0e9, out);
+         // Repeated large contributions saturate at the int32 range in both forms.
+         std::uniform_int_distribution<int> index(0, static_cast<int>(n - 1));
+         for (int k = 0; k < 20; ++k) {
+             const int at = index(rng);
+             out.push_back({at, 1'500'000'000});
+             out.push_back({at, 1'500'000'000});
+         }
+         return out;
+     }},
+    {"EveryIndex", 3000,
+     [](std::mt19937& rng, std::uint64_t n) {
+         std::vector<Contribution> out;
+         std::uniform_int_distribution<int> value(0, 300);
+         for (std::uint64_t j = 0; j < n; ++j) {
+             out.push_back({static_cast<int>(j), value(rng)});
+         }
+         return out;
+     }},
+    // The width-1, 3 and 5 regions of the readers' width parameter and their boundaries.
+    {"Width135Regions", 160000,
+     [](std::mt19937& rng, std::uint64_t n) {
+         std::vector<Contribution> out;
+         for (const double boundary : {30000.5, 90000.5, 150000.5}) {
+             if (boundary < static_cast<double>(n)) {
+                 addGaussians(rng, n, 6, 1.0e5, out, boundary, 12.0);
+             }
+         }
+         addGaussians(rng, n, 200, 1.0e5, out);
+         return out;
+     }},
+};
+
+class SparseEntryPeaks : public ::testing::TestWithParam<SpectrumKind> {};
+
+TEST_P(SparseEntryPeaks, EqualTheReferenceOverTheDenseProfile) {
+    const SpectrumKind kind = GetParam();
+    std::mt19937 rng(101);
+    const double widthParameters[] = {30.0, 45.0, 100.0, 300.0, kWidthParameter};
+    const double bases[] = {0.0, 37.5, -120.0};
+    const std::uint64_t offsets[] = {0, 17, 1000};
+    std::size_t peaksCompared = 0;
+    constexpr int kRounds = 90;
+    for (int round = 0; round < kRounds; ++round) {
+        const double widthParameter =
+            kind.maxLength > 10000 ? kWidthParameter : widthParameters[round % 5];
+        const double base = bases[(round / 5) % 3];
+        WidthTable sparseWidths(base, 0.0, 1.0, widthParameter);
+        WidthTable denseWidths = sparseWidths;
+        const std::uint64_t offset = offsets[(round / 15) % 3];
+        // Short of what the widths up to 201 cover, with room for the table's reserve of 5000.
+        const auto covered = static_cast<std::uint64_t>(2.0 * widthParameter * 201.0 + base);
+        const std::uint64_t longest = std::min(kind.maxLength, covered - offset - 5001);
+        ASSERT_GT(longest, 0u);
+        const std::uint64_t n =
+            round % 6 == 0 || longest < 1400
+                ? std::uniform_int_distribution<std::uint64_t>(
+                      1, std::min<std::uint64_t>(700, longest))(rng)
+                : std::uniform_int_distribution<std::uint64_t>(longest / 2, longest)(rng);
+        std::vector<Contribution> contributions = kind.generate(rng, n);
+        std::shuffle(contributions.begin(), contributions.end(), rng);
+
+        // The contributions in scans of up to 64 entries, added into both forms.
+        DataFrame<int, int> frame(0, 0, true);
+        for (std::size_t first = 0; first < contributions.size(); first += 64) {
+            const std::size_t count = std::min<std::size_t>(64, contributions.size() - first);
+            const auto [indices, values] = frame.startWriteScan(count);
+            for (std::size_t k = 0; k < count; ++k) {
+                indices[k] = contributions[first + k].index;
+                values[k] = contributions[first + k].value;
+            }
+            frame.commitScan();
+        }
+        FullProfileProjector<int> projector;
+        projector.setParameters(0, n);
+        projector.project(frame);
+        SparseProfile sparse;
+        sparse.setParameters(0, n);
+        sparse.project(frame);
+        const std::vector<int>& y = projector.profile();
+
+        Peaks fromEntries;
+        findSumPeaks(
+            sparseWidths, sparse, offset,
+            PeakSink{&fromEntries.positions, &fromEntries.heights, &fromEntries.sums, 0.0F});
+        Peaks reference;
+        const PeakSink referenceSink{&reference.positions, &reference.heights, &reference.sums,
+                                     0.0F};
+        if (n < 3 * (sparseWidths.widths().back() + 1)) {
+            findSumPeaks(denseWidths, y, offset, referenceSink);
+        } else {
+            std::vector<double> S, D, W;
+            partial_sum_calculations(y, n, offset, sparseWidths, S, D, W);
+            locateSumPeaks(y, n, D, W, sparseWidths, 0, offset, referenceSink);
+        }
+        ASSERT_EQ(fromEntries.positions, reference.positions) << "round " << round;
+        ASSERT_EQ(fromEntries.heights, reference.heights) << "round " << round;
+        ASSERT_EQ(fromEntries.sums, reference.sums) << "round " << round;
+        peaksCompared += reference.positions.size();
+    }
+    EXPECT_GT(peaksCompared, std::size_t{kRounds});
+}
+
+std::string kindName(const ::testing::TestParamInfo<SpectrumKind>& param) {
+    return param.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Spectra, SparseEntryPeaks, ::testing::ValuesIn(kSpectrumKinds), kindName);
 
 TEST(SumPeakFinder, ThreadsFindTheSamePeaksWithTheirOwnScratch) {
     const std::vector<int> y = gaussianProfile(kGaussians[2]);

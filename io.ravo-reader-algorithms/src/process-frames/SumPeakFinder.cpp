@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "qorv/diag/Raise.hpp"
@@ -31,6 +32,7 @@ struct Scratch {
     std::vector<double> W;
     std::vector<int> padded;
     std::vector<SlopeRange> ranges;
+    std::vector<std::int64_t> prefix;  // running totals over the entries of a sparse profile
 };
 
 Scratch& threadScratch() {
@@ -88,21 +90,21 @@ std::uint64_t firstWideStart(const WidthTable& widths) {
 }
 
 // The marker state of locateSumPeaks: fed the slope D[i] in ascending i (zero slopes may be
-// left out, they change nothing), it offers a peak at each positive-to-negative change. `window`
-// gives W at a position of y.
-template <class WindowSum>
+// left out, they change nothing; of a run of equal slopes the first and the last are enough),
+// it offers a peak at each positive-to-negative change. `samples` gives the profile value y and
+// the window sum W at a position of y.
+template <class Samples>
 class PeakLocator {
   public:
-    PeakLocator(const std::vector<int>& y, std::uint64_t n, const WidthTable& widths,
-                std::uint64_t margin, std::uint64_t offset, const PeakSink& sink, WindowSum window)
-        : y_(y),
-          n_(n),
+    PeakLocator(std::uint64_t n, const WidthTable& widths, std::uint64_t margin,
+                std::uint64_t offset, const PeakSink& sink, Samples& samples)
+        : n_(n),
           p_(margin),
           offset_(offset),
           firstWide_(firstWideStart(widths)),
           profileLength_(n - 2 * margin),
           sink_(sink),
-          window_(window) {}
+          samples_(samples) {}
 
     void step(std::uint64_t i, double d) {
         const auto signedI = static_cast<std::int64_t>(i);
@@ -117,6 +119,44 @@ class PeakLocator {
         if (pos_ == kUnset || neg_ == kUnset || pos_ > neg_) {
             return;
         }
+        complete(i);
+    }
+
+    // The steps of every index from `first` to `last`, whose slopes are all difference / h
+    // (difference not 0): the last of a positive run is kept, the first of a negative one may
+    // complete a peak. The slopes are divided out only for a peak: the later steps of a
+    // negative run and a negative run without a positive one before it change no peak.
+    void stretch(std::uint64_t first, std::uint64_t last, std::int64_t difference, double h) {
+        const auto base = static_cast<std::int64_t>(offset_);
+        if (difference > 0) {
+            positiveDifference_ = difference;
+            positiveH_ = h;
+            pos_ = base + static_cast<std::int64_t>(last);
+            return;
+        }
+        neg_ = base - 1 + static_cast<std::int64_t>(first);
+        if (pos_ != kUnset && pos_ <= neg_) {
+            P_ = static_cast<double>(positiveDifference_) / positiveH_;
+            N_ = static_cast<double>(difference) / h;
+            complete(first);
+        }
+    }
+
+    // The peak of a single positive value y[j] = v that no other value's windows reach: slopes
+    // v / h from j - h to j - 1 and -v / h from j to j + h - 1 cross at j, and y and every W
+    // around it are v. Leaves the markers as after those steps: without effect on later peaks.
+    void isolatedPeak(std::uint64_t j, int v) {
+        pos_ = kUnset;
+        neg_ = kUnset;
+        const auto pos = static_cast<std::int64_t>(offset_) + static_cast<std::int64_t>(j) - 1;
+        const double x = static_cast<double>(pos) + 0.5 + 0.5;  // P / (P - N) is 0.5
+        sink_.offer(x - static_cast<double>(p_), static_cast<float>(v),
+                    static_cast<float>(static_cast<double>(v)));
+    }
+
+  private:
+    // The peak between the last positive slope P at pos and the negative slope N at neg + 1.
+    void complete(std::uint64_t i) {
         double x;
         if (neg_ == pos_) {
             x = static_cast<double>(pos_) + 0.5 + P_ / (P_ - N_);
@@ -130,8 +170,7 @@ class PeakLocator {
         offer(i, x);
     }
 
-  private:
-    void offer(std::uint64_t i, double x) const {
+    void offer(std::uint64_t i, double x) {
         const double position = x - static_cast<double>(p_);
         const double fromStart = position - static_cast<double>(offset_);
         // Truncation toward zero keeps (-1, 0) at element 0; anything else outside the profile
@@ -141,39 +180,52 @@ class PeakLocator {
         }
         const auto k = static_cast<std::uint64_t>(fromStart);
         const std::uint64_t at = k + p_;
-        int height = y_[at];
-        double sum = window_(at);
+        int height = samples_.value(at);
+        double sum = samples_.window(at);
         if (i >= firstWide_ && k > 0) {
-            height = std::max(height, y_[at - 1]);
-            sum = std::max(sum, window_(at - 1));
+            height = std::max(height, samples_.value(at - 1));
+            sum = std::max(sum, samples_.window(at - 1));
         }
         if (at + 1 < n_) {
-            height = std::max(height, y_[at + 1]);
-            sum = std::max(sum, window_(at + 1));
+            height = std::max(height, samples_.value(at + 1));
+            sum = std::max(sum, samples_.window(at + 1));
         }
         sink_.offer(position, static_cast<float>(height), static_cast<float>(sum));
     }
 
     static constexpr std::int64_t kUnset = -1;
-    const std::vector<int>& y_;
     std::uint64_t n_;
     std::uint64_t p_;
     std::uint64_t offset_;
     std::uint64_t firstWide_;
     std::uint64_t profileLength_;  // candidates outside it are skipped
     const PeakSink& sink_;
-    WindowSum window_;
+    Samples& samples_;
     std::int64_t pos_ = kUnset;
     std::int64_t neg_ = kUnset;
     double P_ = 0.0;
     double N_ = 0.0;
+    std::int64_t positiveDifference_ = 0;  // P of a stretch is this / positiveH_
+    double positiveH_ = 1.0;
 };
 
+template <class Samples>
+PeakLocator<Samples> makeLocator(std::uint64_t n, const WidthTable& widths, std::uint64_t margin,
+                                 std::uint64_t offset, const PeakSink& sink, Samples& samples) {
+    return PeakLocator<Samples>(n, widths, margin, offset, sink, samples);
+}
+
+// The samples of a dense profile: its values and a function of the position for W.
 template <class WindowSum>
-PeakLocator<WindowSum> makeLocator(const std::vector<int>& y, std::uint64_t n,
-                                   const WidthTable& widths, std::uint64_t margin,
-                                   std::uint64_t offset, const PeakSink& sink, WindowSum window) {
-    return PeakLocator<WindowSum>(y, n, widths, margin, offset, sink, window);
+struct DenseSamples {
+    const std::vector<int>& y;
+    WindowSum windowSum;
+    int value(std::uint64_t at) const { return y[at]; }
+    double window(std::uint64_t at) const { return windowSum(at); }
+};
+template <class WindowSum>
+DenseSamples<WindowSum> denseSamples(const std::vector<int>& y, WindowSum windowSum) {
+    return {y, windowSum};
 }
 
 std::int64_t windowTotal(const std::vector<int>& y, std::uint64_t first, std::uint64_t last) {
@@ -203,21 +255,8 @@ const SlopeRange* rangeOf(const std::vector<SlopeRange>& ranges, std::uint64_t i
 }
 
 // The first index from j on whose value is not zero, n when there is none. Zero blocks are
-// skipped sixteen values at a time, unmarked blocks without a look when `touched` is given.
-std::uint64_t nextNonZero(const std::vector<int>& y, std::uint64_t j, std::uint64_t n,
-                          const TouchedBlocks* touched) {
-    if (touched != nullptr) {
-        constexpr std::uint64_t kBlock = TouchedBlocks::kBlockSize;
-        for (j = touched->nextMarked(j, n); j < n; j = touched->nextMarked(j, n)) {
-            const std::uint64_t blockEnd = std::min(n, j - j % kBlock + kBlock);
-            for (; j < blockEnd; ++j) {
-                if (y[j] != 0) {
-                    return j;
-                }
-            }
-        }
-        return n;
-    }
+// skipped sixteen values at a time.
+std::uint64_t nextNonZero(const std::vector<int>& y, std::uint64_t j, std::uint64_t n) {
     constexpr std::uint64_t kBlock = 16;
     for (; j + kBlock <= n; j += kBlock) {
         int any = 0;
@@ -239,8 +278,7 @@ std::uint64_t nextNonZero(const std::vector<int>& y, std::uint64_t j, std::uint6
 // are exactly those of the cumulative sums, so the result is exactly that of
 // partial_sum_calculations and locateSumPeaks.
 void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_t offset,
-                        const WidthTable& widths, Scratch& scratch, const PeakSink& sink,
-                        const TouchedBlocks* touched) {
+                        const WidthTable& widths, Scratch& scratch, const PeakSink& sink) {
     std::vector<SlopeRange>& ranges = scratch.ranges;
     slopeRanges(n, offset, widths, ranges);
     if (ranges.empty()) {
@@ -250,10 +288,11 @@ void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_
     for (const SlopeRange& r : ranges) {
         hMax = std::max(hMax, r.h);
     }
-    auto locator = makeLocator(y, n, widths, 0, offset, sink, [&](std::uint64_t at) {
+    auto samples = denseSamples(y, [&](std::uint64_t at) {
         const SlopeRange* r = rangeOf(ranges, at);
         return r == nullptr ? 0.0 : sparseWindow(y, *r, at);
     });
+    auto locator = makeLocator(n, widths, 0, offset, sink, samples);
     std::vector<double>& totals = scratch.S;
     std::size_t current = 0;
     // Visits the indices [first, last]: D[i] needs y[i - h + 1 .. i + h], and totals[k] is the
@@ -294,8 +333,7 @@ void findSparseSumPeaks(const std::vector<int>& y, std::uint64_t n, std::uint64_
     bool open = false;
     std::uint64_t runFirst = 0;
     std::uint64_t runLast = 0;
-    for (std::uint64_t j = nextNonZero(y, 0, n, touched); j < n;
-         j = nextNonZero(y, j + 1, n, touched)) {
+    for (std::uint64_t j = nextNonZero(y, 0, n); j < n; j = nextNonZero(y, j + 1, n)) {
         const std::uint64_t first = j < hMax ? 0 : j - hMax;
         const std::uint64_t last = std::min(n - 1, j + hMax - 1);
         if (open && first <= runLast + 1) {
@@ -360,46 +398,252 @@ void locateSumPeaks(const std::vector<int>& y, std::uint64_t n, const std::vecto
         sink.offer(static_cast<double>(offset), value, value);
         return;
     }
-    auto locator =
-        makeLocator(y, n, widths, p, offset, sink, [&W](std::uint64_t at) { return W[at]; });
+    auto samples = denseSamples(y, [&W](std::uint64_t at) { return W[at]; });
+    auto locator = makeLocator(n, widths, p, offset, sink, samples);
     for (std::uint64_t i = 0; i + p < n; ++i) {
         locator.step(i, D[i]);
     }
 }
 
-void findSumPeaks(WidthTable& widths, const std::vector<int>& profile, std::uint64_t offset,
-                  const PeakSink& sink, const TouchedBlocks* touched) {
-    const std::uint64_t n = profile.size();
+namespace {
+
+// Extends the table for n values from `offset` when it does not cover them and returns M, the
+// width of its last entry + 1; 0 when nothing is to be searched.
+std::uint64_t prepareWidths(WidthTable& widths, std::uint64_t n, std::uint64_t offset) {
     if (n == 0) {
-        return;
+        return 0;
     }
     if (offset + n > widths.coverage()) {
         widths.setWidths(offset + n + kCoverageReserve);
     }
-    Scratch& scratch = threadScratch();
     if (widths.widths().empty()) {
-        return;  // an empty table covers nothing; setWidths has refused to build it
+        return 0;  // an empty table covers nothing; setWidths has refused to build it
     }
-    const std::uint64_t M = widths.widths().back() + 1;
-    if (n >= 3 * M) {
-        findSparseSumPeaks(profile, n, offset, widths, scratch, sink, touched);
-        return;
-    }
-    // Short profiles get 3M zeros on each side, so that every window fits and peaks at both
-    // ends are found.
+    return widths.widths().back() + 1;
+}
+
+// Short profiles get 3M zeros on each side, so that every window fits and peaks at both ends
+// are found. `place` writes the n values to the iterator it is given.
+template <class Place>
+void findPaddedPeaks(Scratch& scratch, std::uint64_t n, std::uint64_t M, std::uint64_t offset,
+                     const WidthTable& widths, const PeakSink& sink, Place place) {
     const std::uint64_t margin = 3 * M;
     const std::uint64_t padded = n + 2 * margin;
     if (scratch.padded.size() < padded) {
         scratch.padded.resize(padded);
     }
     auto first = scratch.padded.begin();
-    std::fill(first, first + static_cast<std::ptrdiff_t>(margin), 0);
-    std::copy(profile.begin(), profile.end(), first + static_cast<std::ptrdiff_t>(margin));
-    std::fill(first + static_cast<std::ptrdiff_t>(margin + n),
-              first + static_cast<std::ptrdiff_t>(padded), 0);
+    std::fill(first, first + static_cast<std::ptrdiff_t>(padded), 0);
+    place(first + static_cast<std::ptrdiff_t>(margin));
     partial_sum_calculations(scratch.padded, padded, offset, widths, scratch.S, scratch.D,
                              scratch.W);
     locateSumPeaks(scratch.padded, padded, scratch.D, scratch.W, widths, margin, offset, sink);
+}
+
+// The first entry at a position from `position` on, searched outwards from where the last
+// search ended: the finder asks for positions near the last ones, mostly further on.
+class EntryCursor {
+  public:
+    explicit EntryCursor(const std::vector<SparseEntry>& entries) : entries_(entries) {}
+
+    std::size_t seek(std::uint64_t position) {
+        const auto below = [position](const SparseEntry& e) { return e.position < position; };
+        const auto first = entries_.begin();
+        const std::size_t count = entries_.size();
+        // Doubling steps bracket the answer in [lo, hi], then a binary search finds it.
+        std::size_t lo = k_;
+        std::size_t hi = k_;
+        if (k_ < count && below(entries_[k_])) {
+            std::size_t step = 1;
+            lo = k_ + 1;
+            hi = k_ + step;
+            while (hi < count && below(entries_[hi])) {
+                lo = hi + 1;
+                step *= 2;
+                hi = k_ + step;
+            }
+            hi = std::min(hi, count);
+        } else {
+            std::size_t step = 1;
+            while (lo > 0 && !below(entries_[lo - 1])) {
+                hi = lo - 1;
+                lo = step < hi ? hi - step : 0;
+                step *= 2;
+            }
+        }
+        k_ = static_cast<std::size_t>(std::partition_point(first + static_cast<std::ptrdiff_t>(lo),
+                                                           first + static_cast<std::ptrdiff_t>(hi),
+                                                           below) -
+                                      first);
+        return k_;
+    }
+
+  private:
+    const std::vector<SparseEntry>& entries_;
+    std::size_t k_ = 0;
+};
+
+// The samples of a profile given by its entries: `prefix[k]` is the sum of the values of
+// entries [0, k).
+class EntrySamples {
+  public:
+    EntrySamples(const std::vector<SparseEntry>& entries, const std::vector<std::int64_t>& prefix,
+                 const std::vector<SlopeRange>& ranges)
+        : entries_(entries),
+          prefix_(prefix),
+          ranges_(ranges),
+          values_(entries),
+          windowFirst_(entries),
+          windowEnd_(entries) {}
+
+    int value(std::uint64_t at) {
+        const std::size_t k = values_.seek(at);
+        return k < entries_.size() && entries_[k].position == at ? entries_[k].value : 0;
+    }
+    // The sum of the values at positions [at + 2 - m, at + m - 1], as W of the dense form.
+    double window(std::uint64_t at) {
+        const SlopeRange* r = rangeOf(ranges_, at);
+        if (r == nullptr) {
+            return 0.0;
+        }
+        const std::size_t first = windowFirst_.seek(at + 2 - r->m);
+        const std::size_t end = windowEnd_.seek(at + r->m);
+        return static_cast<double>(prefix_[end] - prefix_[first]);
+    }
+
+  private:
+    const std::vector<SparseEntry>& entries_;
+    const std::vector<std::int64_t>& prefix_;
+    const std::vector<SlopeRange>& ranges_;
+    EntryCursor values_;
+    EntryCursor windowFirst_;
+    EntryCursor windowEnd_;
+};
+
+// findSumPeaks on a long profile given by its entries. Within a slope range of half-width h,
+// D[i] depends on the entries in (i - h, i] and (i, i + h] only, so it is constant between the
+// positions where an entry enters or leaves one of the two windows: at each of those the slope
+// is computed from the running totals (the same exact integer difference as the cumulative sums
+// give) and offered for the first and the last index of the stretch it holds for. Stretches of
+// zero slope, the zero background included, cost nothing.
+void findEntryPeaks(const std::vector<SparseEntry>& entries, std::uint64_t n, std::uint64_t offset,
+                    const WidthTable& widths, Scratch& scratch, const PeakSink& sink) {
+    std::vector<SlopeRange>& ranges = scratch.ranges;
+    slopeRanges(n, offset, widths, ranges);
+    if (ranges.empty() || entries.empty()) {
+        return;
+    }
+    std::vector<std::int64_t>& prefix = scratch.prefix;
+    prefix.resize(entries.size() + 1);
+    prefix[0] = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        prefix[k + 1] = prefix[k] + entries[k].value;
+    }
+    EntrySamples samples(entries, prefix, ranges);
+    auto locator = makeLocator(n, widths, 0, offset, sink, samples);
+    const std::size_t count = entries.size();
+    const auto firstFrom = [&](std::size_t k, std::uint64_t position) {
+        while (k < count && entries[k].position < position) {
+            ++k;
+        }
+        return k;
+    };
+    EntryCursor start(entries);
+    for (const SlopeRange& r : ranges) {
+        const std::uint64_t h = r.h;
+        const double hd = static_cast<double>(h);
+        // The windows at i: entries [below, at) are in (i - h, i], [at, above) in (i, i + h].
+        std::uint64_t i = r.lo;
+        std::size_t below = start.seek(i + 1 - h);
+        std::size_t at = firstFrom(below, i + 1);
+        std::size_t above = firstFrom(at, i + h + 1);
+        // An isolated value: no other value within the reach of its windows, nor in the later
+        // window once it has left the earlier one; its slopes and window sums lie in the range.
+        const std::uint64_t reachBefore = std::max(2 * h, r.m);
+        const std::uint64_t reachAfter = std::max(2 * h, r.m) + 1;
+        const std::uint64_t firstIsolated = r.lo + h;
+        const std::uint64_t lastIsolated = r.hi - std::max<std::uint64_t>(h - 1, 1);
+        const auto isolated = [&](std::size_t q) {
+            const std::uint64_t j = entries[q].position;
+            return entries[q].value > 0 && j >= firstIsolated && j <= lastIsolated &&
+                   (q == 0 || entries[q - 1].position + reachBefore <= j) &&
+                   (q + 1 == count || entries[q + 1].position >= j + reachAfter);
+        };
+        while (i <= r.hi) {
+            if (below == above) {
+                // Both windows empty: D is 0 until the next value enters the later one.
+                if (above == count) {
+                    break;
+                }
+                const std::uint64_t j = entries[above].position;
+                if (isolated(above)) {
+                    locator.isolatedPeak(j, entries[above].value);
+                    i = j + h;  // it has left both windows, the next value is in neither
+                    below = at = ++above;
+                    continue;
+                }
+                i = j - h;
+                below = firstFrom(below, i + 1 - h);
+                at = firstFrom(at, i + 1);
+                above = firstFrom(above, i + h + 1);
+                continue;
+            }
+            // The next index at which an entry leaves or enters a window; between two such
+            // indices no entry does, so each window gains or loses at most its next one there.
+            constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+            const std::uint64_t leaves = below < count ? entries[below].position + h : kNever;
+            const std::uint64_t crosses = at < count ? entries[at].position : kNever;
+            const std::uint64_t enters = above < count ? entries[above].position - h : kNever;
+            const std::uint64_t next = std::min({leaves, crosses, enters, r.hi + 1});
+            const std::int64_t difference =
+                (prefix[above] - prefix[at]) - (prefix[at] - prefix[below]);
+            if (difference != 0) {
+                locator.stretch(i, next - 1, difference, hd);
+            }
+            i = next;
+            below += leaves == next ? 1 : 0;
+            at += crosses == next ? 1 : 0;
+            above += enters == next ? 1 : 0;
+        }
+    }
+}
+
+}  // namespace
+
+void findSumPeaks(WidthTable& widths, const std::vector<int>& profile, std::uint64_t offset,
+                  const PeakSink& sink) {
+    const std::uint64_t n = profile.size();
+    const std::uint64_t M = prepareWidths(widths, n, offset);
+    if (M == 0) {
+        return;
+    }
+    Scratch& scratch = threadScratch();
+    if (n >= 3 * M) {
+        findSparseSumPeaks(profile, n, offset, widths, scratch, sink);
+        return;
+    }
+    findPaddedPeaks(scratch, n, M, offset, widths, sink,
+                    [&](auto out) { std::copy(profile.begin(), profile.end(), out); });
+}
+
+void findSumPeaks(WidthTable& widths, SparseProfile& profile, std::uint64_t offset,
+                  const PeakSink& sink) {
+    const std::uint64_t n = profile.size();
+    const std::uint64_t M = prepareWidths(widths, n, offset);
+    if (M == 0) {
+        return;
+    }
+    const std::vector<SparseEntry>& entries = profile.entries();
+    Scratch& scratch = threadScratch();
+    if (n >= 3 * M) {
+        findEntryPeaks(entries, n, offset, widths, scratch, sink);
+        return;
+    }
+    findPaddedPeaks(scratch, n, M, offset, widths, sink, [&](auto out) {
+        for (const SparseEntry& e : entries) {
+            out[static_cast<std::ptrdiff_t>(e.position)] = e.value;
+        }
+    });
 }
 
 }  // namespace qorv::algorithm

@@ -66,56 +66,83 @@ class ScanCollector {
     std::int64_t maxIndex_ = 0;
 };
 
-// Profiles of delivered spectra, kept to be the memory of later ones: a long profile is freshly
-// mapped memory, and touching it for every precursor would cost more than summing it.
-class ProfilePool {
+// The memory of delivered spectra, kept to be that of later ones, so that an extraction stops
+// allocating once it has delivered its largest spectrum: a long dense profile is freshly mapped
+// memory, and touching it for every precursor would cost more than summing it.
+class SpectrumMemory {
   public:
+    // Gives an empty record the storage of an earlier spectrum of its kind.
     void lend(qorv::algorithm::FullProfileProjector<int>& projector) {
-        if (projector.size() != 0) {
-            return;
-        }
-        if (!cleared_.empty()) {
-            projector.adoptStorage(std::move(cleared_.back()));
-            cleared_.pop_back();
-        } else if (!spare_.empty()) {
-            projector.adoptStorage(std::move(spare_.back()));
-            spare_.pop_back();
+        if (projector.size() == 0 && !profiles_.empty()) {
+            projector.adoptStorage(std::move(profiles_.back()));
+            profiles_.pop_back();
         }
     }
+    void lend(qorv::algorithm::SparseProfile& sums) {
+        if (sums.size() == 0 && !sums_.empty()) {
+            sums = std::move(sums_.back());
+            sums_.pop_back();
+        }
+    }
+    // A host that did not take the vector over leaves its memory for the next spectrum.
     void giveBack(std::vector<std::int32_t>&& profile) {
         if (profile.capacity() != 0) {
-            spare_.push_back(std::move(profile));
+            profiles_.push_back(std::move(profile));
         }
     }
-    void giveBack(qorv::algorithm::ClearedProfile<int>&& profile) {
-        if (profile.values.capacity() != 0) {
-            cleared_.push_back(std::move(profile));
-        }
+    void giveBack(qorv::algorithm::SparseProfile&& sums) {
+        sums.clear();
+        sums_.push_back(std::move(sums));
     }
 
-  private:
-    std::vector<std::vector<std::int32_t>> spare_;               // contents left by a host
-    std::vector<qorv::algorithm::ClearedProfile<int>> cleared_;  // all zero
-};
-
-void deliver(std::int64_t key, PrecursorRecord& record,
-             const CentroidedSpectrumCallback& centroided, const ProfileSpectrumCallback& profile,
-             ProfilePool& pool) {
-    if (centroided) {
+    // The peak vectors of the next centroided spectrum, empty.
+    struct Peaks {
         std::vector<double> positions;
         std::vector<float> heights;
         std::vector<float> sums;
-        qorv::algorithm::findSumPeaks(record.widths, record.projector.profile(), 0,
-                                      {&positions, &heights, &sums, 0.0F},
-                                      &record.projector.touchedBlocks());
-        record.transformator->DIndexToMass(positions);
-        centroided(key, std::move(positions), std::move(heights), std::move(sums));
-        pool.giveBack(record.projector.releaseCleared());
+    };
+    Peaks& peaks() {
+        peaks_.positions.clear();
+        peaks_.heights.clear();
+        peaks_.sums.clear();
+        return peaks_;
+    }
+
+  private:
+    std::vector<std::vector<std::int32_t>> profiles_;   // contents left by a host
+    std::vector<qorv::algorithm::SparseProfile> sums_;  // cleared
+    Peaks peaks_;  // the vectors handed to the callback, unless it took them over
+};
+
+// Adds a decoded scan range into a record: sparse sums for a centroided spectrum (its peaks are
+// found on them), the dense profile when that profile is the result.
+void project(PrecursorRecord& record, const Frame& frame, bool centroided, SpectrumMemory& memory) {
+    if (centroided) {
+        memory.lend(record.sums);
+        record.sums.setParameters(0, record.profileLength);
+        record.sums.project(frame);
+    } else {
+        memory.lend(record.projector);
+        record.projector.setParameters(0, record.profileLength);
+        record.projector.project(frame);
+    }
+}
+
+void deliver(std::int64_t key, PrecursorRecord& record,
+             const CentroidedSpectrumCallback& centroided, const ProfileSpectrumCallback& profile,
+             SpectrumMemory& memory) {
+    if (centroided) {
+        SpectrumMemory::Peaks& peaks = memory.peaks();
+        qorv::algorithm::findSumPeaks(record.widths, record.sums, 0,
+                                      {&peaks.positions, &peaks.heights, &peaks.sums, 0.0F});
+        record.transformator->DIndexToMass(peaks.positions);
+        centroided(key, std::move(peaks.positions), std::move(peaks.heights),
+                   std::move(peaks.sums));
+        memory.giveBack(std::move(record.sums));
     } else if (profile) {
         std::vector<std::int32_t> values = record.projector.releaseProfile();
         profile(key, std::move(values));
-        // A callback that did not take the vector over leaves its memory for the next spectrum.
-        pool.giveBack(std::move(values));
+        memory.giveBack(std::move(values));
     } else {
         QORV_RAISE_TRACED(std::runtime_error("Missing callback for extract precursor"));
     }
@@ -134,7 +161,7 @@ void RavoSpectraReader::extractSpectra(CentroidedSpectrumCallback centroided,
                                        ProfileSpectrumCallback profile) {
     Frame frame(0, 0, true);
     ScanCollector collector(frame);
-    ProfilePool pool;
+    SpectrumMemory memory;
     // A profile never needs to reach beyond the acquisition's bins; a corrupt index must not
     // make it gigabytes long.
     const std::int64_t longestProfile = std::int64_t{reader_.numBins()} + kProfileTail;
@@ -148,11 +175,9 @@ void RavoSpectraReader::extractSpectra(CentroidedSpectrumCallback centroided,
                 std::min(collector.maxIndex() + kProfileTail, longestProfile);
             record.profileLength =
                 std::max(record.profileLength, static_cast<std::uint64_t>(wanted));
-            pool.lend(record.projector);
-            record.projector.setParameters(0, record.profileLength);
-            record.projector.project(frame);
+            project(record, frame, static_cast<bool>(centroided), memory);
             if (frameId == record.lastFrame) {
-                deliver(key, record, centroided, profile, pool);
+                deliver(key, record, centroided, profile, memory);
                 tables_.records.erase(key);
             }
         }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "qorv/algorithm/process-frames/TouchedBlocks.hpp"
+#include "qorv/algorithm/process-frames/SparseProfile.hpp"
 #include "qorv/algorithm/process-frames/algorithm/VariableWidth.hpp"
 
 namespace qorv::algorithm {
@@ -37,10 +37,15 @@ using WidthTable = variableWidth<std::uint64_t>;
 // W there. Extends the width table when it does not cover the profile (its errors pass out).
 // Uses scratch vectors of the calling thread, so repeated calls on one thread allocate nothing
 // once the scratch has grown to the longest profile; finders on different threads share
-// nothing but their width tables, which must not be shared. `touched`, when given, marks every
-// block of the profile that may hold a non-zero value: the others are not looked at.
+// nothing but their width tables, which must not be shared.
 void findSumPeaks(WidthTable& widths, const std::vector<int>& profile, std::uint64_t offset,
-                  const PeakSink& sink, const TouchedBlocks* touched = nullptr);
+                  const PeakSink& sink);
+
+// As findSumPeaks on the dense profile of `profile.size()` values, for the sums of a sparse
+// profile (which it sorts and sums first): the same peaks, heights and sums, bit for bit. Its
+// cost follows the number of entries, not the profile's length.
+void findSumPeaks(WidthTable& widths, SparseProfile& profile, std::uint64_t offset,
+                  const PeakSink& sink);
 
 // Cumulative sums S (64-bit totals, so long profiles of large intensities stay exact), smoothed
 // slope D[i] = mean(y[i+1..i+h]) - mean(y[i-h+1..i]) and window sums W[i] = y[i-m+2] + ... +

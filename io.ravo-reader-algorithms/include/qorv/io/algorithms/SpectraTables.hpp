@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qorv/algorithm/process-frames/FullProfileProjector.hpp"
+#include "qorv/algorithm/process-frames/SparseProfile.hpp"
 #include "qorv/algorithm/process-frames/SumPeakFinder.hpp"
 #include "qorv/calibration/Fwd.hpp"
 
@@ -22,8 +23,9 @@ struct PrecursorRecord {
     double timeBase = 0.0;
     double widthParameter = 0.0;
     qorv::algorithm::WidthTable widths;
-    qorv::algorithm::FullProfileProjector<int> projector;
-    std::uint64_t profileLength = 0;  // the largest length requested so far
+    qorv::algorithm::FullProfileProjector<int> projector;  // the profile when it is the result
+    qorv::algorithm::SparseProfile sums;                   // the same sums when peaks are wanted
+    std::uint64_t profileLength = 0;                       // the largest length requested so far
     qorv::calibration::ICalibrationTransformatorPtr transformator;
 
     PrecursorRecord(std::int64_t last, std::uint32_t begin, std::uint32_t end, double tofC0,
