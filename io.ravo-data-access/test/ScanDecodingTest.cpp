@@ -17,6 +17,7 @@
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
+#include "qorv/io/ravo/detail/uimf-decompression/UimfPeakWriter.hpp"
 #include "qorv/io/uimf/InvalidInputStream.hpp"
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/BlockEncoding.hpp"
@@ -36,15 +37,20 @@ struct Collect {
 // The bulk decoders' paths this processor runs: each must give the bits of the scalar form.
 std::vector<qorv::io::ravo::detail::SimdPath> runnablePaths() {
     using qorv::io::ravo::detail::SimdPath;
-    if (qorv::io::ravo::detail::widestSimdPath() == SimdPath::Avx2) {
-        return {SimdPath::Baseline, SimdPath::Avx2};
+    std::vector<SimdPath> paths;
+    for (const SimdPath path : {SimdPath::Baseline, SimdPath::Avx2, SimdPath::Avx512}) {
+        if (path <= qorv::io::ravo::detail::widestSimdPath()) {
+            paths.push_back(path);
+        }
     }
-    return {SimdPath::Baseline};
+    return paths;
 }
 
 std::vector<std::uint8_t> bytesOf(const std::vector<std::int32_t>& values) {
     std::vector<std::uint8_t> bytes(values.size() * 4);
-    std::memcpy(bytes.data(), values.data(), bytes.size());
+    if (!values.empty()) {
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+    }
     return bytes;
 }
 
@@ -69,6 +75,71 @@ TEST(UimfRle, MostNegativeSkipDoesNotOverflow) {
     const auto bytes = bytesOf({std::numeric_limits<std::int32_t>::min(), 4});
     qorv::io::ravo::decodeUimfRle(bytes.data(), 2, std::nullopt, nullptr, out);
     EXPECT_EQ(out.peaks, (Peaks{{2147483648u, 4}}));
+}
+
+// The bulk decoders (the processor's best and the portable one) against the per-peak one: the same
+// peaks, or kPeakBeyondBins exactly where the per-peak one drops a peak.
+TEST(UimfRle, BulkWritersMatchPeakByPeak) {
+    using qorv::io::ravo::detail::kPeakBeyondBins;
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        std::vector<std::int32_t> values;
+        std::uint32_t numBins;
+    };
+    std::vector<Case> cases = {
+        {{}, 100},
+        {{5, -3, 0, 7}, 100},
+        {{kMin, 4}, 0xFFFFFFFFu},
+        {{kMin, kMin, 3}, 100},                  // the index wraps to 0
+        {{-100, kMin, -2147483548, 9}, 100},     // beyond the bins and back by wrapping
+        {{-99, kMax}, 100},                      // the last bin
+        {{-100, 1}, 100},                        // the first beyond
+        {std::vector<std::int32_t>(40, 0), 40},  // zero intensities up to the last bin
+        {std::vector<std::int32_t>(41, 0), 40},
+        {std::vector<std::int32_t>(33, -1), 10},  // skips alone
+    };
+    std::mt19937 rng(17);
+    for (std::size_t length = 1; length < 90; ++length) {
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            Case random{{}, repeat == 3 ? 50u : 0xFFFFFFFFu};
+            for (std::size_t i = 0; i < length; ++i) {
+                const std::uint32_t kind = rng() % 16;
+                random.values.push_back(kind < 8    ? static_cast<std::int32_t>(rng() % 1000)
+                                        : kind < 14 ? -static_cast<std::int32_t>(1 + rng() % 5)
+                                        : kind < 15 ? kMin
+                                                    : -static_cast<std::int32_t>(rng() >> 1));
+            }
+            cases.push_back(random);
+        }
+    }
+    using Writer = std::size_t (*)(const std::uint8_t*, std::size_t, std::uint32_t, std::uint32_t*,
+                                   std::uint32_t*);
+    int beyond = 0;
+    for (const Case& c : cases) {
+        std::atomic_flag dropped = ATOMIC_FLAG_INIT;
+        Collect expected;
+        const auto bytes = bytesOf(c.values);
+        qorv::io::ravo::decodeUimfRle(bytes.data(), c.values.size(), c.numBins, &dropped, expected);
+        const bool droppedAny = dropped.test_and_set();
+        beyond += droppedAny ? 1 : 0;
+        for (const Writer write : {&qorv::io::ravo::detail::writeUimfPeaks,
+                                   &qorv::io::ravo::detail::writeUimfPeaksPortably}) {
+            std::vector<std::uint32_t> indices(c.values.size());
+            std::vector<std::uint32_t> intensities(c.values.size());
+            const std::size_t peaks =
+                write(bytes.data(), c.values.size(), c.numBins, indices.data(), intensities.data());
+            if (droppedAny) {
+                EXPECT_EQ(peaks, kPeakBeyondBins) << c.values.size();
+                continue;
+            }
+            ASSERT_EQ(peaks, expected.peaks.size()) << c.values.size();
+            for (std::size_t k = 0; k < peaks; ++k) {
+                EXPECT_EQ(std::make_pair(indices[k], intensities[k]), expected.peaks[k]) << k;
+            }
+        }
+    }
+    EXPECT_GT(beyond, 10);
 }
 
 TEST(Lzf, ArgumentChecksAndCorruptInput) {
@@ -251,14 +322,22 @@ TEST(Normalizers, BulkScalingEqualsTheScalarForm) {
                 std::vector<std::uint8_t> bytes(1 + 4 * values.size());
                 std::memcpy(bytes.data() + (shift % 2), values.data(), 4 * values.size());
                 const std::size_t count = values.size() - shift;
-                qorv::io::ravo::detail::scaleIntensities(
-                    bytes.data() + (shift % 2), count, IntensityScale{true, factor, offset}, path);
+                // Also copied elsewhere, to the other alignment.
+                std::vector<std::uint8_t> copy(1 + 4 * count);
+                const IntensityScale scale{true, factor, offset};
+                qorv::io::ravo::detail::copyScaledIntensities(
+                    bytes.data() + (shift % 2), count, copy.data() + 1 - (shift % 2), scale, path);
+                qorv::io::ravo::detail::scaleIntensities(bytes.data() + (shift % 2), count, scale,
+                                                         path);
                 for (std::size_t i = 0; i < count; ++i) {
                     std::uint32_t scaled;
                     std::memcpy(&scaled, bytes.data() + (shift % 2) + 4 * i, sizeof scaled);
                     ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset))
                         << static_cast<int>(path) << ": " << values[i] << " * " << factor << " + "
                         << offset;
+                    std::memcpy(&scaled, copy.data() + 1 - (shift % 2) + 4 * i, sizeof scaled);
+                    ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset))
+                        << static_cast<int>(path) << ": " << values[i];
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -197,14 +198,20 @@ TEST(ScanPaths, WholeFrameAndPeakByPeakAgree) {
     EXPECT_GT(failedReads, 300);
 }
 
+// A type 1 acquisition of 400000 bins, without frames.
+qorv::test::FrameAcquisition type1Acquisition() {
+    qorv::test::FrameAcquisition acq;
+    acq.setCompressionType(qorv::io::ravo::CompressionType::ScanLzf);
+    acq.globalMetadata["DigitizerNumSamples"] = "400000";
+    return acq;
+}
+
 // Type 1 frames: 1 to 3 good (random scans, AccumulationTime 0 for 3), 4 runs of zero
 // intensities that compress far too well to be held, 5 and 6 corrupt LZF streams, 7 a scan
 // table past the block.
 qorv::test::FrameAcquisition type1Frames() {
     std::mt19937 rng(23);
-    qorv::test::FrameAcquisition acq;
-    acq.setCompressionType(qorv::io::ravo::CompressionType::ScanLzf);
-    acq.globalMetadata["DigitizerNumSamples"] = "400000";
+    qorv::test::FrameAcquisition acq = type1Acquisition();
     qorv::test::RandomScanOptions options;
     options.numScans = 12;
     options.maxIndex = 500000;  // some beyond the bins, which are dropped
@@ -271,6 +278,75 @@ TEST(ScanPaths, DecodedScansAndPeakByPeakAgree) {
     });
     EXPECT_GT(goodReads, 200);
     EXPECT_GT(failedReads, 50);
+}
+
+// Type 1 frames of many compressed bytes, decoded on several workers: the same result and the
+// same error as on one and as peak by peak, also where a worker meets what only the serial way
+// reports exactly: corrupt scans (the first one's error counts), indices beyond the bins (one
+// warning) and a scan that decompresses to more than a worker's buffer takes.
+TEST(ScanPaths, DecodedScansOnWorkersEqualOneWorker) {
+    std::mt19937 rng(37);
+    qorv::test::FrameAcquisition acq = type1Acquisition();
+    qorv::test::RandomScanOptions options;
+    options.numScans = 4000;
+    options.maxPeaksPerScan = 800;
+    options.maxIndex = 400000;
+    qorv::test::TestFrame good;
+    good.scans = qorv::test::randomScans(rng, options);
+    good.scans[1000] = good.scans[2000] = {{5, 1}, {9, 2}};
+    good.accumulationTime = 37.5;
+    acq.frames.push_back(good);
+
+    qorv::test::TestFrame corrupt = good;
+    corrupt.id = 2;
+    std::vector<std::uint8_t> block = qorv::test::encodeType1Block(good.scans);
+    for (const std::uint32_t scan : {2000u, 1000u}) {
+        std::uint32_t start;
+        std::memcpy(&start, block.data() + 8 + 4 * scan, sizeof start);
+        block[start] = 0x20;  // a back reference before the start of the output
+        block[start + 1] = 0x00;
+    }
+    corrupt.rawBlock = block;
+    acq.frames.push_back(corrupt);
+
+    qorv::test::TestFrame beyondBins = good;
+    beyondBins.id = 3;
+    beyondBins.scans[3100].push_back({450000, 7});
+    acq.frames.push_back(beyondBins);
+
+    qorv::test::TestFrame largeScan = good;
+    largeScan.id = 4;
+    largeScan.scans[10].clear();
+    for (std::uint32_t index = 0; index < 300000; ++index) {  // 1.2 MB decompressed
+        largeScan.scans[10].push_back({index, 1 + static_cast<std::uint32_t>(rng() % 5000)});
+    }
+    acq.frames.push_back(largeScan);
+
+    Paths paths(acq);
+    ScanRangeLayout several;
+    for (const std::int64_t frame : {1, 2, 3, 4}) {
+        for (const Range range : {Range{0, 4000}, Range{17, 3990}}) {
+            for (const NormalizationType normalization :
+                 {NormalizationType::None, NormalizationType::AccumulationTime100ms}) {
+                const Read read{*paths.reader, frame, range, normalization};
+                const Outcome expected =
+                    read(paths.peakByPeak, &ScanRangeLayout::readPeakByPeak, 0);
+                const auto size = static_cast<std::size_t>(expected.bytes);
+                qorv::sys::setThreadCount(1);
+                const Outcome one = read(paths.tested, &ScanRangeLayout::readScanBlocks, size);
+                qorv::sys::setThreadCount(6);
+                const Outcome onWorkers = read(several, &ScanRangeLayout::readScanBlocks, size);
+                qorv::sys::setThreadCount(0);
+                EXPECT_EQ(one.error, expected.error) << read.what();
+                EXPECT_TRUE(one == read(paths.peakByPeak, &ScanRangeLayout::readPeakByPeak, size))
+                    << read.what();
+                EXPECT_TRUE(onWorkers == one) << read.what() << ": " << onWorkers.error;
+                if (frame == 1) {
+                    EXPECT_GT(one.bytes, std::uint64_t{8} << 20);  // copied on two workers
+                }
+            }
+        }
+    }
 }
 
 // A frame large enough for the whole-frame path to write its scans on several workers: the

@@ -11,96 +11,138 @@ namespace {
 constexpr std::size_t kKeptValues = binary::kKeptWorkBufferBytes / 4;
 }
 
-std::uint64_t DecodedScans::bytes(std::uint32_t begin, std::uint32_t end) const {
-    const std::size_t first = begin - begin_;
-    const std::size_t last = end - begin_;
-    return 4 * (std::uint64_t{end - begin} + (starts_[last] - starts_[first]));
-}
-
-void DecodedScans::copyTo(std::uint32_t begin, std::uint32_t end, std::uint8_t* out,
-                          const IntensityScale& scale) const {
-    const std::size_t first = begin - begin_;
-    const std::size_t last = end - begin_;
-    std::memcpy(out, counts_.data() + first, 4 * (last - first));
-    std::uint8_t* body = out + 4 * (last - first);
-    const std::size_t values = starts_[last] - starts_[first];
-    if (values != 0) {
-        std::memcpy(body, values_.get() + starts_[first], 4 * values);
-    }
-    if (scale.isIdentity()) {
-        return;
-    }
-    for (std::size_t scan = first; scan < last; ++scan) {
-        const std::size_t peaks = counts_[scan];
-        scaleIntensities(body + 4 * (starts_[scan] - starts_[first] + peaks), peaks, scale);
-    }
-}
-
-void DecodedScans::start(std::int64_t blockOffset, std::uint32_t begin) {
-    complete_ = false;
-    blockOffset_ = blockOffset;
-    begin_ = begin;
-    end_ = begin;
-    counts_.clear();
-    starts_.assign(1, 0);
-    used_ = 0;
-}
-
-void DecodedScans::reserve(std::size_t values) {
-    if (values <= capacity_) {
-        return;
-    }
-    const std::size_t capacity = std::max(values, 2 * capacity_);
-    std::unique_ptr<std::uint32_t[]> grown(new std::uint32_t[capacity]);
+void DecodedScanRun::reallocate(std::size_t capacity) {
+    std::unique_ptr<std::uint32_t[]> moved(new std::uint32_t[capacity]);
     if (used_ != 0) {
-        std::memcpy(grown.get(), values_.get(), 4 * used_);
+        std::memcpy(moved.get(), values_.get(), 4 * used_);
     }
-    values_ = std::move(grown);
+    values_ = std::move(moved);
     capacity_ = capacity;
 }
 
-std::uint32_t* DecodedScans::prepareScan(std::size_t maxPeaks) {
+void DecodedScanRun::reserve(std::size_t values) {
+    if (values > capacity_) {
+        reallocate(std::max(values, 2 * capacity_));
+    }
+}
+
+std::uint32_t* DecodedScanRun::prepareScan(std::size_t maxPeaks) {
     reserve(used_ + 2 * maxPeaks);
     preparedPeaks_ = maxPeaks;
     return values_.get() + used_;
 }
 
-void DecodedScans::finishScan(std::size_t peaks) {
+void DecodedScanRun::finishScan(std::size_t peaks) {
     // The intensities were written after room for every possible index; in the layout they
     // follow the indices directly.
     std::uint32_t* indices = values_.get() + used_;
     if (peaks != 0 && peaks != preparedPeaks_) {
         std::memmove(indices + peaks, indices + preparedPeaks_, 4 * peaks);
     }
-    counts_.push_back(static_cast<std::uint32_t>(peaks));
     used_ += 2 * peaks;
-    starts_.push_back(used_);
 }
 
-void DecodedScans::complete(std::uint32_t end) {
-    end_ = end;
-    complete_ = true;
-    // Once a far larger range was held, its memory goes back.
-    if (capacity_ > kKeptValues && used_ < capacity_ / binary::kShrinkFactor) {
-        std::unique_ptr<std::uint32_t[]> shrunk(new std::uint32_t[std::max<std::size_t>(used_, 1)]);
-        if (used_ != 0) {
-            std::memcpy(shrunk.get(), values_.get(), 4 * used_);
-        }
-        values_ = std::move(shrunk);
-        capacity_ = std::max<std::size_t>(used_, 1);
-    }
-}
-
-void DecodedScans::drop() {
-    complete_ = false;
-    blockOffset_ = -1;
-    counts_.clear();
-    starts_.assign(1, 0);
+void DecodedScanRun::release() {
     used_ = 0;
     if (capacity_ > kKeptValues) {
         values_.reset();
         capacity_ = 0;
     }
+}
+
+void DecodedScanRun::fit() {
+    // Once a far larger range was held, its memory goes back.
+    if (capacity_ > kKeptValues && used_ < capacity_ / binary::kShrinkFactor) {
+        reallocate(std::max<std::size_t>(used_, 1));
+    }
+}
+
+std::uint64_t DecodedScans::bytes(std::uint32_t begin, std::uint32_t end) const {
+    return 4 * (std::uint64_t{end - begin} + (valuesBefore(end) - valuesBefore(begin)));
+}
+
+void DecodedScans::copyTo(std::uint32_t begin, std::uint32_t end, std::uint8_t* counts,
+                          std::uint8_t* body, const IntensityScale& scale) const {
+    std::memcpy(counts, counts_.data() + (begin - begin_), 4 * std::size_t{end - begin});
+    const bool identity = scale.isIdentity();
+    for (std::size_t k = 0; k < runCount_ && begin < end; ++k) {
+        const std::uint32_t runEnd = k + 1 < runCount_ ? runFirst_[k + 1] : end_;
+        if (runEnd <= begin) {
+            continue;
+        }
+        const std::uint32_t last = std::min(end, runEnd);
+        const std::uint32_t* values =
+            runs_[k].values() + (valuesBefore(begin) - valuesBefore(runFirst_[k]));
+        if (identity) {
+            const std::size_t count = valuesBefore(last) - valuesBefore(begin);
+            if (count != 0) {
+                std::memcpy(body, values, 4 * count);
+            }
+            body += 4 * count;
+        } else {
+            for (std::uint32_t scan = begin; scan < last; ++scan) {
+                const std::size_t peaks = counts_[scan - begin_];
+                if (peaks != 0) {
+                    std::memcpy(body, values, 4 * peaks);
+                    copyScaledIntensities(reinterpret_cast<const std::uint8_t*>(values + peaks),
+                                          peaks, body + 4 * peaks, scale);
+                }
+                values += 2 * peaks;
+                body += 8 * peaks;
+            }
+        }
+        begin = last;
+    }
+}
+
+void DecodedScans::start(std::int64_t blockOffset, std::uint32_t begin, std::uint32_t end,
+                         std::size_t runs) {
+    complete_ = false;
+    blockOffset_ = blockOffset;
+    begin_ = begin;
+    end_ = end;
+    counts_.resize(end - begin);
+    if (runs_.size() < runs) {
+        runs_.resize(runs);
+        runFirst_.resize(runs);
+    }
+    runCount_ = runs;
+    for (std::size_t k = 0; k < runs; ++k) {
+        runs_[k].clear();
+        runFirst_[k] = begin;
+    }
+    // Runs that this range does not use keep only what small runs keep.
+    for (std::size_t k = runs; k < runs_.size(); ++k) {
+        runs_[k].release();
+    }
+}
+
+DecodedScanRun& DecodedScans::run(std::size_t k, std::uint32_t first) {
+    runFirst_[k] = first;
+    return runs_[k];
+}
+
+void DecodedScans::complete() {
+    starts_.resize(counts_.size() + 1);
+    std::uint64_t start = 0;
+    for (std::size_t scan = 0; scan < counts_.size(); ++scan) {
+        starts_[scan] = start;
+        start += 2 * std::uint64_t{counts_[scan]};
+    }
+    starts_[counts_.size()] = start;
+    for (std::size_t k = 0; k < runCount_; ++k) {
+        runs_[k].fit();
+    }
+    complete_ = true;
+}
+
+void DecodedScans::drop() {
+    complete_ = false;
+    blockOffset_ = -1;
+    for (std::size_t k = 0; k < runCount_; ++k) {
+        runs_[k].release();
+    }
+    runCount_ = 0;
 }
 
 }  // namespace qorv::io::ravo::detail

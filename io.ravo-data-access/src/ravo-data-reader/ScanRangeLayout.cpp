@@ -13,6 +13,7 @@
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
+#include "qorv/io/ravo/detail/uimf-decompression/UimfPeakWriter.hpp"
 #include "qorv/sys/ThreadCount.hpp"
 
 namespace qorv::io::ravo::detail {
@@ -118,6 +119,20 @@ void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint3
 constexpr std::uint64_t kHeldBytesPerCompressedByte = 16;
 constexpr std::uint64_t kHeldSlack = std::uint64_t{1} << 20;
 
+// A range of many compressed bytes is decoded on worker threads (the process-wide count, one per
+// kCompressedBytesPerDecoder), in runs of consecutive scans of about kCompressedBytesPerRun
+// each, which the workers take in turn (a worker delayed by a loaded machine takes fewer); a
+// worker's scans decompress to at most kWorkerLzfBufferSize bytes each, so that the workers'
+// memory stays small. Anything out of the ordinary on a worker (an error, a larger scan, an
+// index beyond the bins, scans out of proportion) sends the range the serial way, which reports
+// it exactly.
+constexpr std::uint64_t kCompressedBytesPerDecoder = std::uint64_t{256} << 10;
+constexpr std::uint64_t kCompressedBytesPerRun = std::uint64_t{128} << 10;
+constexpr std::uint64_t kWorkerLzfBufferSize = std::uint64_t{1} << 20;
+constexpr std::size_t kInitialWorkerLzfBufferSize = 1000;
+// Held scans of at least this many bytes per worker are copied to the host on worker threads.
+constexpr std::uint64_t kCopiedBytesPerWriter = std::uint64_t{4} << 20;
+
 // Writes one scan's peaks: indices from `indices`, intensities from `intensities`.
 struct ScanWriter {
     std::uint32_t* indices;
@@ -134,6 +149,30 @@ struct PeakCounter {
     std::size_t peaks = 0;
     void operator()(std::uint32_t /*index*/, std::uint32_t /*intensity*/) { ++peaks; }
 };
+
+// Decodes `count` run-length values into room for `count` indices and `count` intensities and
+// returns the number of peaks; indices beyond the bins are dropped with the reader's warning.
+std::size_t writeScanPeaks(const std::uint8_t* values, std::size_t count, std::uint32_t numBins,
+                           std::atomic_flag& warned, std::uint32_t* indices,
+                           std::uint32_t* intensities) {
+    const std::size_t peaks = writeUimfPeaks(values, count, numBins, indices, intensities);
+    if (peaks != kPeakBeyondBins) {
+        return peaks;
+    }
+    ScanWriter writer{indices, intensities};
+    decodeUimfRle(values, count, numBins, &warned, writer);
+    return writer.peaks;
+}
+
+// How many threads share work of `amount` at `perThread` each: 1 inside a parallel region.
+std::size_t workersFor(std::uint64_t amount, std::uint64_t perThread) {
+    if (omp_in_parallel() != 0) {
+        return 1;
+    }
+    return static_cast<std::size_t>(std::max<std::int64_t>(
+        1, std::min<std::int64_t>(
+               {sys::threadCount(), static_cast<std::int64_t>(amount / perThread), kMaxWriters})));
+}
 
 }  // namespace
 
@@ -188,7 +227,7 @@ std::uint64_t ScanRangeLayout::readScanBlocks(OvdReader& reader, std::int64_t fr
     }
     const std::uint64_t bytes = decoded_.bytes(scanBegin, scanEnd);
     if (bytes <= length) {
-        decoded_.copyTo(scanBegin, scanEnd, bytesOut, scale);
+        copyHeld(scanBegin, scanEnd, bytes, bytesOut, scale);
     }
     return bytes;
 }
@@ -197,24 +236,45 @@ std::uint64_t ScanRangeLayout::decodeScanBlocks(OvdReader& reader, std::int64_t 
                                                 std::int64_t blockOffset, std::uint32_t scanBegin,
                                                 std::uint32_t scanEnd) {
     reader.hintWillReadScanRange(frame, scanBegin, scanEnd);
-    decoded_.start(blockOffset, scanBegin);
+    // Every scan of the range is held now: taking their bytes checks and reads nothing more.
+    blobs_.resize(scanEnd - scanBegin);
+    std::uint64_t compressed = 0;
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        blobs_[scan - scanBegin] = reader.getScanBlob(frame, scan);
+        compressed += blobs_[scan - scanBegin].second;
+    }
+    const std::size_t workers = workersFor(compressed, kCompressedBytesPerDecoder);
+    if (workers > 1 &&
+        decodeOnWorkers(reader, frame, blockOffset, scanBegin, scanEnd, compressed,
+                        std::min<std::uint64_t>(compressed / kCompressedBytesPerRun, kMaxWriters),
+                        workers)) {
+        return decoded_.bytes(scanBegin, scanEnd) / 4;
+    }
+    return decodeSerially(reader, frame, blockOffset, scanBegin, scanEnd);
+}
+
+std::uint64_t ScanRangeLayout::decodeSerially(OvdReader& reader, std::int64_t frame,
+                                              std::int64_t blockOffset, std::uint32_t scanBegin,
+                                              std::uint32_t scanEnd) {
+    decoded_.start(blockOffset, scanBegin, scanEnd, 1);
+    DecodedScanRun& run = decoded_.run(0, scanBegin);
     bool holding = true;
     std::uint64_t compressed = 0;
     std::uint64_t bodyValues = 0;
     std::vector<std::uint8_t>& lzf = reader.lzfBuffer();
     for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
-        const auto [bytes, size] = reader.getScanBlob(frame, scan);
+        const auto [bytes, size] = blobs_[scan - scanBegin];
         const std::size_t count =
             decompressUimfValues(bytes, size, lzf, kMaxLzfScanBufferSize, frame, scan);
         compressed += size;
         std::size_t peaks = 0;
         if (holding) {
-            std::uint32_t* room = decoded_.prepareScan(count);
-            ScanWriter writer{room, room + count};
-            decodeUimfRle(lzf.data(), count, reader.numBins(), &reader.indexWarningFlag(), writer);
-            decoded_.finishScan(writer.peaks);
-            peaks = writer.peaks;
-            if (decoded_.heldBytes() > kHeldBytesPerCompressedByte * compressed + kHeldSlack) {
+            std::uint32_t* room = run.prepareScan(count);
+            peaks = writeScanPeaks(lzf.data(), count, reader.numBins(), reader.indexWarningFlag(),
+                                   room, room + count);
+            run.finishScan(peaks);
+            decoded_.setPeaks(scan, static_cast<std::uint32_t>(peaks));
+            if (run.heldBytes() > kHeldBytesPerCompressedByte * compressed + kHeldSlack) {
                 holding = false;
                 decoded_.drop();
             }
@@ -227,9 +287,128 @@ std::uint64_t ScanRangeLayout::decodeScanBlocks(OvdReader& reader, std::int64_t 
         checkSize(std::uint64_t{scan - scanBegin} + 1 + bodyValues);
     }
     if (holding) {
-        decoded_.complete(scanEnd);
+        decoded_.complete();
     }
     return std::uint64_t{scanEnd - scanBegin} + bodyValues;
+}
+
+bool ScanRangeLayout::decodeOnWorkers(OvdReader& reader, std::int64_t frame,
+                                      std::int64_t blockOffset, std::uint32_t scanBegin,
+                                      std::uint32_t scanEnd, std::uint64_t compressed,
+                                      std::size_t runs, std::size_t workers) {
+    // Runs of about equal compressed bytes.
+    std::array<std::uint32_t, kMaxWriters + 1> runFirst{};
+    runFirst[0] = scanBegin;
+    std::size_t run = 1;
+    std::uint64_t done = 0;
+    for (std::uint32_t scan = scanBegin; scan < scanEnd && run < runs; ++scan) {
+        done += blobs_[scan - scanBegin].second;
+        if (done >= compressed * run / runs) {
+            runFirst[run++] = scan + 1;
+        }
+    }
+    for (; run <= runs; ++run) {
+        runFirst[run] = scanEnd;
+    }
+    decoded_.start(blockOffset, scanBegin, scanEnd, runs);
+    for (std::size_t k = 0; k < runs; ++k) {
+        decoded_.run(k, runFirst[k]);
+    }
+    if (workerLzf_.size() < workers) {
+        workerLzf_.resize(workers, std::vector<std::uint8_t>(kInitialWorkerLzfBufferSize));
+    }
+    const std::uint32_t numBins = reader.numBins();
+    const std::uint64_t slack = kHeldSlack / runs;
+    std::array<std::uint8_t, kMaxWriters> failed{};
+    const auto decodeRun = [&](std::size_t k, std::vector<std::uint8_t>& lzf) noexcept {
+        try {
+            DecodedScanRun& scans = decoded_.run(k, runFirst[k]);
+            std::uint64_t runCompressed = 0;
+            for (std::uint32_t scan = runFirst[k]; scan < runFirst[k + 1]; ++scan) {
+                const auto [bytes, size] = blobs_[scan - scanBegin];
+                const std::size_t count =
+                    decompressUimfValues(bytes, size, lzf, kWorkerLzfBufferSize, frame, scan);
+                std::uint32_t* room = scans.prepareScan(count);
+                const std::size_t peaks =
+                    writeUimfPeaks(lzf.data(), count, numBins, room, room + count);
+                runCompressed += size;
+                if (peaks == kPeakBeyondBins) {
+                    return false;
+                }
+                scans.finishScan(peaks);
+                decoded_.setPeaks(scan, static_cast<std::uint32_t>(peaks));
+                if (scans.heldBytes() > kHeldBytesPerCompressedByte * runCompressed + slack) {
+                    return false;
+                }
+            }
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+#pragma omp parallel for num_threads(static_cast <int>(workers)) schedule(dynamic, 1)
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(runs); ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        failed[at] =
+            decodeRun(at, workerLzf_[static_cast<std::size_t>(omp_get_thread_num())]) ? 0 : 1;
+    }
+    // Every worker's buffer takes the largest size any grew to: the runs go to whichever worker
+    // is free, so that otherwise a repeated read could grow one again.
+    std::size_t largest = 0;
+    for (std::size_t t = 0; t < workers; ++t) {
+        largest = std::max(largest, workerLzf_[t].size());
+    }
+    for (std::size_t t = 0; t < workers; ++t) {
+        workerLzf_[t].resize(largest);
+    }
+    bool ok = std::all_of(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(runs),
+                          [](std::uint8_t f) { return f == 0; });
+    if (ok) {
+        decoded_.complete();
+        ok = decoded_.bytes(scanBegin, scanEnd) / 4 < kMaxScanLayoutValues;
+    }
+    if (!ok) {
+        decoded_.drop();
+    }
+    return ok;
+}
+
+void ScanRangeLayout::copyHeld(std::uint32_t scanBegin, std::uint32_t scanEnd, std::uint64_t bytes,
+                               std::uint8_t* out, const IntensityScale& scale) const {
+    std::uint8_t* body = out + 4 * std::size_t{scanEnd - scanBegin};
+    const std::size_t writers = workersFor(bytes, kCopiedBytesPerWriter);
+    if (writers <= 1) {
+        decoded_.copyTo(scanBegin, scanEnd, out, body, scale);
+        return;
+    }
+    // Parts of about equal values: part k starts at the first scan with at least k / writers of
+    // the range's values before it.
+    const std::uint64_t first = decoded_.valuesBefore(scanBegin);
+    const std::uint64_t values = decoded_.valuesBefore(scanEnd) - first;
+    const auto partStart = [&](std::size_t k) {
+        const std::uint64_t goal = first + values * k / writers;
+        std::uint32_t low = scanBegin;
+        std::uint32_t high = scanEnd;
+        while (low < high) {
+            const std::uint32_t mid = low + (high - low) / 2;
+            if (decoded_.valuesBefore(mid) < goal) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        return k == 0 ? scanBegin : low;
+    };
+#pragma omp parallel for num_threads(static_cast <int>(writers)) schedule(static, 1)
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(writers); ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        const std::uint32_t begin = partStart(at);
+        const std::uint32_t end = at + 1 == writers ? scanEnd : partStart(at + 1);
+        if (begin < end) {
+            decoded_.copyTo(begin, end, out + 4 * std::size_t{begin - scanBegin},
+                            body + 4 * (decoded_.valuesBefore(begin) - first), scale);
+        }
+    }
 }
 
 void ScanRangeLayout::writeScanBlocks(OvdReader& reader, std::int64_t frame,
@@ -242,23 +421,23 @@ void ScanRangeLayout::writeScanBlocks(OvdReader& reader, std::int64_t frame,
         const auto [bytes, size] = reader.getScanBlob(frame, scan);
         const std::size_t count =
             decompressUimfValues(bytes, size, lzf, kMaxLzfScanBufferSize, frame, scan);
-        // One scan at a time through the layout's buffer, which holds nothing afterwards.
-        decoded_.start(-1, scan);
-        std::uint32_t* room = decoded_.prepareScan(count);
-        ScanWriter writer{room, room + count};
-        decodeUimfRle(lzf.data(), count, reader.numBins(), &reader.indexWarningFlag(), writer);
-        decoded_.finishScan(writer.peaks);
-        const auto peaks = static_cast<std::uint32_t>(writer.peaks);
+        // One scan at a time through a scratch run, which holds nothing afterwards.
+        scratch_.clear();
+        std::uint32_t* room = scratch_.prepareScan(count);
+        const auto peaks = static_cast<std::uint32_t>(writeScanPeaks(
+            lzf.data(), count, reader.numBins(), reader.indexWarningFlag(), room, room + count));
+        scratch_.finishScan(peaks);
         std::memcpy(counts, &peaks, sizeof peaks);
         counts += sizeof peaks;
         if (peaks != 0) {
             // finishScan left the indices and then the intensities at `room`.
-            std::memcpy(body, room, 8 * std::size_t{peaks});
-            scaleIntensities(body + 4 * std::size_t{peaks}, peaks, scale);
+            std::memcpy(body, room, 4 * std::size_t{peaks});
+            copyScaledIntensities(reinterpret_cast<const std::uint8_t*>(room + peaks), peaks,
+                                  body + 4 * std::size_t{peaks}, scale);
             body += 8 * std::size_t{peaks};
         }
     }
-    decoded_.drop();
+    scratch_.release();
 }
 
 std::uint64_t ScanRangeLayout::readFrameBlock(OvdReader& reader, std::int64_t frame,

@@ -53,14 +53,30 @@ class ScanRangeLayout {
 
   private:
     // Decodes scans [scanBegin, scanEnd) of the block at `blockOffset` into decoded_ while they
-    // stay within the memory allowed; returns the number of 32-bit values of their layout.
+    // stay within the memory allowed (on worker threads when they are many); returns the number
+    // of 32-bit values of their layout.
     std::uint64_t decodeScanBlocks(OvdReader& reader, std::int64_t frame, std::int64_t blockOffset,
                                    std::uint32_t scanBegin, std::uint32_t scanEnd);
+    std::uint64_t decodeSerially(OvdReader& reader, std::int64_t frame, std::int64_t blockOffset,
+                                 std::uint32_t scanBegin, std::uint32_t scanEnd);
+    // The scans, of `compressed` bytes in all, in `runs` runs on `workers` threads; false,
+    // holding nothing, when anything on a worker went another way than an ordinary decode.
+    bool decodeOnWorkers(OvdReader& reader, std::int64_t frame, std::int64_t blockOffset,
+                         std::uint32_t scanBegin, std::uint32_t scanEnd, std::uint64_t compressed,
+                         std::size_t runs, std::size_t workers);
+    // Writes the layout of held scans [scanBegin, scanEnd), `bytes` in all, to `out`.
+    void copyHeld(std::uint32_t scanBegin, std::uint32_t scanEnd, std::uint64_t bytes,
+                  std::uint8_t* out, const IntensityScale& scale) const;
     // Decodes them again straight into `out`, which the layout fits.
     void writeScanBlocks(OvdReader& reader, std::int64_t frame, std::uint32_t scanBegin,
                          std::uint32_t scanEnd, std::uint8_t* out, const IntensityScale& scale);
 
     DecodedScans decoded_;
+    DecodedScanRun scratch_;
+    // The compressed bytes of each scan of the range being decoded, and the LZF work buffers of
+    // the workers.
+    std::vector<std::pair<const std::uint8_t*, std::uint32_t>> blobs_;
+    std::vector<std::vector<std::uint8_t>> workerLzf_;
     std::vector<std::uint32_t> counts_;
     std::vector<std::uint32_t> body_;
     std::vector<std::uint32_t> intensities_;

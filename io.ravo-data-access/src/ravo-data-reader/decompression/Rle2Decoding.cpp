@@ -152,7 +152,8 @@ void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::u
                    std::uint8_t* indices, std::uint8_t* intensities,
                    const detail::IntensityScale& scale, detail::SimdPath path) {
 #if defined(__x86_64__)
-    if (path == detail::SimdPath::Avx2) {
+    // The AVX2 kernels serve the wider paths too.
+    if (path != detail::SimdPath::Baseline) {
         const detail::simd::ExactBound bound = detail::simd::exactBound(scale);
         if (scale.isIdentity()) {
             writeAvx2<false>(values, first, last, indices, intensities, scale, bound);

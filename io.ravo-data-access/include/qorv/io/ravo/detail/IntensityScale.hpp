@@ -50,6 +50,14 @@ void scaleIntensities(std::uint8_t* intensities, std::size_t count, const Intens
 void scaleIntensities(std::uint8_t* intensities, std::size_t count, const IntensityScale& scale,
                       SimdPath path);
 
+// Writes `count` intensities from `from`, scaled as scaleIntensities does, to `to`: the same
+// positions or a range that does not overlap them.
+void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
+                           const IntensityScale& scale);
+// The same through the given path, which the processor must run.
+void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
+                           const IntensityScale& scale, SimdPath path);
+
 // Callback wrapper that scales each intensity (a scaled IntensityScale) on its way on.
 template <class Callback>
 struct ScaledCallback {
