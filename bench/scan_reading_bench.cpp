@@ -314,11 +314,15 @@ double secondsOnThreads(const Work& work, int count) {
 // left is the library's. Each iteration measures both scalings, each first in every other
 // iteration. `threads_over_one` is the median of (time per read on 8 threads / on 1) of the
 // library, `floor_threads_over_one` that of raw decompression, `scaling_over_floor` the median
-// of the library's scaling over the decompression's of the same iteration.
+// of the library's scaling over the decompression's of the same iteration. Frames of 1000 x 500
+// peaks (4 MB a read: 8 of them fill the L3) and of 100 x 50 (they stay in each core's L2).
 template <int Type>
 void BM_Handles(benchmark::State& state) {
-    Acquisition& acq = acquisition(Type, 1);
-    constexpr int kReads = 8;
+    const auto shape = static_cast<std::size_t>(state.range(0));
+    Acquisition& acq = acquisition(Type, shape);
+    // 8 reads of the 1000 x 500 frame, and as many of a smaller frame as make the same peaks.
+    const auto peaksOf = [](const Shape& s) { return std::uint64_t{s.scans} * s.peaks; };
+    const int kReads = static_cast<int>(8 * peaksOf(kShapes[1]) / peaksOf(kShapes[shape]));
     std::vector<uint64_t> handles;
     std::vector<std::vector<std::uint32_t>> buffers;
     std::vector<std::unique_ptr<Reference>> references;
@@ -439,8 +443,18 @@ BENCHMARK(BM_WholeFrames<1, Entry::V2>)->Apply(shapes);
 BENCHMARK(BM_SizeQueryThenRead<2>)->Apply(shapes);
 BENCHMARK(BM_SizeQueryThenRead<1>)->Apply(shapes);
 BENCHMARK(BM_SingleScans)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Handles<2>)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
-BENCHMARK(BM_Handles<1>)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_Handles<2>)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
+BENCHMARK(BM_Handles<1>)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
 BENCHMARK(BM_OpenHandles)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryFailures)
     ->Unit(benchmark::kMicrosecond)

@@ -13,6 +13,7 @@
 #include "qorv/io/ravo/detail/FrameInfo.hpp"
 #include "qorv/io/ravo/detail/IntensityScale.hpp"
 #include "qorv/io/ravo/detail/ScanDecoding.hpp"
+#include "qorv/io/ravo/detail/SimdPath.hpp"
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
@@ -32,6 +33,18 @@ struct Collect {
         peaks.emplace_back(index, intensity);
     }
 };
+
+// The bulk decoders' paths this processor runs: each must give the bits of the scalar form.
+std::vector<qorv::io::ravo::detail::SimdPath> runnablePaths() {
+    using qorv::io::ravo::detail::SimdPath;
+    std::vector<SimdPath> paths;
+    for (const SimdPath path : {SimdPath::Baseline, SimdPath::Avx2, SimdPath::Avx512}) {
+        if (path <= qorv::io::ravo::detail::widestSimdPath()) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
 
 std::vector<std::uint8_t> bytesOf(const std::vector<std::int32_t>& values) {
     std::vector<std::uint8_t> bytes(values.size() * 4);
@@ -227,27 +240,37 @@ TEST(Rle2, BulkWriteMatchesPeakByPeak) {
         std::uint32_t first, last;
     };
     using qorv::io::ravo::detail::IntensityScale;
-    for (const IntensityScale scale : {IntensityScale{}, IntensityScale{true, 0.5, 0.5}}) {
-        for (const Range r : {Range{3, 5}, Range{1, 1025}, Range{0, 1024}, Range{7, 2057},
-                              Range{0, 5000}, Range{4999, 4999}}) {
-            Collect expected;
-            qorv::io::ravo::decoding::decodeRLE2(frame, r.first, r.last, expected, 1, 0);
-            const std::size_t n = expected.peaks.size();
-            // One byte off alignment, as a host buffer may be.
-            std::vector<std::uint8_t> out(1 + 8 * n);
-            qorv::io::ravo::decoding::writeRLE2Scan(planes, r.first, r.last, out.data() + 1,
-                                                    out.data() + 1 + 4 * n, scale);
-            for (std::size_t k = 0; k < n; ++k) {
-                std::uint32_t index;
-                std::uint32_t intensity;
-                std::memcpy(&index, out.data() + 1 + 4 * k, 4);
-                std::memcpy(&intensity, out.data() + 1 + 4 * (n + k), 4);
-                const std::uint32_t stored = expected.peaks[k].second;
-                ASSERT_EQ(index, expected.peaks[k].first) << r.first << " " << k;
-                ASSERT_EQ(intensity, scale.scaled ? qorv::io::ravo::detail::normalizeIntensity(
-                                                        stored, 0.5, 0.5)
-                                                  : stored)
-                    << r.first << " " << k;
+    // In range for every value; beyond the int32 range for some (the vector paths then fall
+    // back group by group); NaN; the identity, which leaves the intensities as stored.
+    const IntensityScale scales[] = {
+        IntensityScale{}, IntensityScale{true, 0.5, 0.5}, IntensityScale{true, 3.0, 0.5},
+        IntensityScale{true, std::nan(""), 0.0}, IntensityScale{true, 1.0, 0.5}};
+    for (const auto path : runnablePaths()) {
+        for (const IntensityScale& scale : scales) {
+            for (const Range r : {Range{3, 5}, Range{1, 1025}, Range{0, 1024}, Range{7, 2057},
+                                  Range{0, 5000}, Range{4999, 4999}, Range{5, 69}, Range{2, 36}}) {
+                Collect expected;
+                qorv::io::ravo::decoding::decodeRLE2(frame, r.first, r.last, expected, 1, 0);
+                const std::size_t n = expected.peaks.size();
+                // One byte off alignment, as a host buffer may be.
+                std::vector<std::uint8_t> out(1 + 8 * n);
+                qorv::io::ravo::decoding::writeRLE2Scan(planes, r.first, r.last, out.data() + 1,
+                                                        out.data() + 1 + 4 * n, scale, path);
+                for (std::size_t k = 0; k < n; ++k) {
+                    std::uint32_t index;
+                    std::uint32_t intensity;
+                    std::memcpy(&index, out.data() + 1 + 4 * k, 4);
+                    std::memcpy(&intensity, out.data() + 1 + 4 * (n + k), 4);
+                    const std::uint32_t stored = expected.peaks[k].second;
+                    const std::uint32_t want = scale.scaled
+                                                   ? qorv::io::ravo::detail::normalizeIntensity(
+                                                         stored, scale.factor, scale.offset)
+                                                   : stored;
+                    ASSERT_EQ(index, expected.peaks[k].first)
+                        << static_cast<int>(path) << " " << r.first << " " << k;
+                    ASSERT_EQ(intensity, want) << static_cast<int>(path) << " " << scale.factor
+                                               << " " << r.first << " " << k;
+                }
             }
         }
     }
@@ -270,39 +293,52 @@ TEST(Normalizers, TruncationRoundingAndOutOfRange) {
 TEST(Normalizers, BulkScalingEqualsTheScalarForm) {
     using qorv::io::ravo::detail::IntensityScale;
     using qorv::io::ravo::detail::normalizeIntensity;
-    const std::vector<std::uint32_t> edges = {0u,          1u,          2u,          7u,
-                                              1000u,       65535u,      2147483647u, 2147483648u,
-                                              2147483649u, 4294967294u, 4294967295u};
+    const std::vector<std::uint32_t> edges = {0u, 1u, 2u, 7u, 1000u, 65535u, 2147483647u,
+                                              2147483648u, 2147483649u, 4294967294u, 4294967295u,
+                                              // about where doubling leaves the int32 range
+                                              1073740799u, 1073740800u, 1073741823u, 1073741824u};
     std::mt19937 rng(5);
     std::vector<std::uint32_t> values = edges;
     for (int i = 0; i < 200; ++i) {
         values.push_back(static_cast<std::uint32_t>(i % 3 == 0 ? rng() : rng() % 5000u));
     }
-    const double scales[][2] = {
-        {0.37, 0.0},        {2.5, 0.5},       {1.0, 0.5},
-        {1.0, 0.0},         {100.0, 0.5},     {-1.0, 0.0},
-        {-0.25, 0.5},       {1e10, 0.0},      {3e-10, 0.5},
-        {0.999999, 0.5},    {1.0 / 3.0, 0.5}, {std::numeric_limits<double>::infinity(), 0.0},
-        {std::nan(""), 0.5}};
-    for (const auto& [factor, offset] : scales) {
-        for (std::size_t shift = 0; shift < 3; ++shift) {
-            std::vector<std::uint8_t> bytes(1 + 4 * values.size());
-            std::memcpy(bytes.data() + (shift % 2), values.data(), 4 * values.size());
-            const std::size_t count = values.size() - shift;
-            // Also copied elsewhere, to the other alignment.
-            std::vector<std::uint8_t> copy(1 + 4 * count);
-            qorv::io::ravo::detail::copyScaledIntensities(bytes.data() + (shift % 2), count,
-                                                          copy.data() + 1 - (shift % 2),
-                                                          IntensityScale{true, factor, offset});
-            qorv::io::ravo::detail::scaleIntensities(bytes.data() + (shift % 2), count,
-                                                     IntensityScale{true, factor, offset});
-            for (std::size_t i = 0; i < count; ++i) {
-                std::uint32_t scaled;
-                std::memcpy(&scaled, bytes.data() + (shift % 2) + 4 * i, sizeof scaled);
-                ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset))
-                    << values[i] << " * " << factor << " + " << offset;
-                std::memcpy(&scaled, copy.data() + 1 - (shift % 2) + 4 * i, sizeof scaled);
-                ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset)) << values[i];
+    const double scales[][2] = {{0.37, 0.0},
+                                {2.5, 0.5},
+                                {1.0, 0.5},
+                                {2.0, 0.5},
+                                {1.0, 0.0},
+                                {100.0, 0.5},
+                                {-1.0, 0.0},
+                                {-0.25, 0.5},
+                                {1e10, 0.0},
+                                {3e-10, 0.5},
+                                {0.999999, 0.5},
+                                {1.0 / 3.0, 0.5},
+                                {std::numeric_limits<double>::infinity(), 0.0},
+                                {std::nan(""), 0.5}};
+    for (const auto path : runnablePaths()) {
+        for (const auto& [factor, offset] : scales) {
+            for (std::size_t shift = 0; shift < 3; ++shift) {
+                std::vector<std::uint8_t> bytes(1 + 4 * values.size());
+                std::memcpy(bytes.data() + (shift % 2), values.data(), 4 * values.size());
+                const std::size_t count = values.size() - shift;
+                // Also copied elsewhere, to the other alignment.
+                std::vector<std::uint8_t> copy(1 + 4 * count);
+                const IntensityScale scale{true, factor, offset};
+                qorv::io::ravo::detail::copyScaledIntensities(
+                    bytes.data() + (shift % 2), count, copy.data() + 1 - (shift % 2), scale, path);
+                qorv::io::ravo::detail::scaleIntensities(bytes.data() + (shift % 2), count, scale,
+                                                         path);
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::uint32_t scaled;
+                    std::memcpy(&scaled, bytes.data() + (shift % 2) + 4 * i, sizeof scaled);
+                    ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset))
+                        << static_cast<int>(path) << ": " << values[i] << " * " << factor << " + "
+                        << offset;
+                    std::memcpy(&scaled, copy.data() + 1 - (shift % 2) + 4 * i, sizeof scaled);
+                    ASSERT_EQ(scaled, normalizeIntensity(values[i], factor, offset))
+                        << static_cast<int>(path) << ": " << values[i];
+                }
             }
         }
     }

@@ -1,19 +1,64 @@
 #include "qorv/io/ravo/detail/IntensityScale.hpp"
 
-#include "IntensityScaleAvx512.hpp"
-
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "IntensityScaleAvx512.hpp"
+#include "IntensityScaleSimd.hpp"
 
 namespace qorv::io::ravo::detail {
 
 namespace {
 constexpr double kRoundingOffset = 0.5;
 constexpr double kReferenceAccumulationTime = 100.0;  // milliseconds
+
+void scaleScalar(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
+                 const IntensityScale& scale) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t value;
+        std::memcpy(&value, from + 4 * i, sizeof value);
+        value = normalizeIntensity(value, scale.factor, scale.offset);
+        std::memcpy(to + 4 * i, &value, sizeof value);
+    }
+}
+
+// Each returns how many leading intensities it scaled.
+std::size_t scaleBaseline(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
+                          const IntensityScale& scale) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const simd::Sse2Scale s = simd::sse2Scale(scale);
+    for (; i + 4 <= count; i += 4) {
+        bool exact = true;
+        const __m128i scaled = simd::scaleFour(
+            s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i)), exact);
+        if (!exact) {
+            break;  // this group and the rest the scalar way
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), scaled);
+    }
+#endif
+    return i;
+}
+
+#if defined(__x86_64__)
+QORV_TARGET_AVX2 std::size_t scaleAvx2(const std::uint8_t* from, std::size_t count,
+                                       std::uint8_t* to, const IntensityScale& scale,
+                                       const simd::ExactBound& bound) {
+    const simd::Avx2Scale s = simd::avx2Scale(scale, bound);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 4 * i));
+        if (simd::withinBound(s, values)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i),
+                                simd::scaleEight(s, values));
+        } else {
+            scaleScalar(from + 4 * i, 8, to + 4 * i, scale);
+        }
+    }
+    return i;
+}
+#endif
 }  // namespace
 
 bool scalesIntensities(NormalizationType type) {
@@ -41,7 +86,12 @@ IntensityScale IntensityScale::of(NormalizationType type, double accumulationTim
 }
 
 void scaleIntensities(std::uint8_t* intensities, std::size_t count, const IntensityScale& scale) {
-    copyScaledIntensities(intensities, count, intensities, scale);
+    copyScaledIntensities(intensities, count, intensities, scale, widestSimdPath());
+}
+
+void scaleIntensities(std::uint8_t* intensities, std::size_t count, const IntensityScale& scale,
+                      SimdPath path) {
+    copyScaledIntensities(intensities, count, intensities, scale, path);
 }
 
 void copyScaledScans(const std::uint32_t* values, const std::uint32_t* counts, std::size_t scans,
@@ -64,47 +114,29 @@ void copyScaledScans(const std::uint32_t* values, const std::uint32_t* counts, s
 
 void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
                            const IntensityScale& scale) {
+    copyScaledIntensities(from, count, to, scale, widestSimdPath());
+}
+
+void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
+                           const IntensityScale& scale, SimdPath path) {
     if (scale.isIdentity()) {
         if (from != to && count != 0) {
             std::memcpy(to, from, 4 * count);
         }
         return;
     }
-    std::size_t i = copyScaledIntensitiesAvx512(from, count, to, scale.factor, scale.offset);
-#if defined(__SSE2__)
-    // Four at a time while every product lies in the int32 range, where the 32-bit truncation
-    // gives the low bits of the 64-bit one; any other lane (beyond it, or NaN) goes the scalar
-    // way. The product and the sum are rounded as in the scalar form: no fused multiply-add.
-    const __m128d factor = _mm_set1_pd(scale.factor);
-    const __m128d offset = _mm_set1_pd(scale.offset);
-    const __m128d two32 = _mm_set1_pd(4294967296.0);
-    const __m128d low = _mm_set1_pd(-2147483648.0);
-    const __m128d high = _mm_set1_pd(2147483648.0);
-    const __m128d zero = _mm_setzero_pd();
-    const auto scaleTwo = [&](__m128i values, int& inRange) {
-        __m128d x = _mm_cvtepi32_pd(values);  // as signed: values from 2^31 come out 2^32 low
-        x = _mm_add_pd(x, _mm_and_pd(_mm_cmplt_pd(x, zero), two32));
-        x = _mm_add_pd(_mm_mul_pd(x, factor), offset);
-        inRange &= _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(x, low), _mm_cmplt_pd(x, high)));
-        return _mm_cvttpd_epi32(x);
-    };
-    for (; i + 4 <= count; i += 4) {
-        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
-        int inRange = 3;
-        const __m128i first = scaleTwo(values, inRange);
-        const __m128i second = scaleTwo(_mm_srli_si128(values, 8), inRange);
-        if (inRange != 3) {
-            break;  // this group and the rest the scalar way
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_unpacklo_epi64(first, second));
+    std::size_t done = 0;
+    if (path == SimdPath::Avx512) {
+        done = copyScaledIntensitiesAvx512(from, count, to, scale.factor, scale.offset);
+    }
+#if defined(__x86_64__)
+    const simd::ExactBound bound = simd::exactBound(scale);
+    if (path == SimdPath::Avx2 && bound.usable) {
+        done = scaleAvx2(from, count, to, scale, bound);
     }
 #endif
-    for (; i < count; ++i) {
-        std::uint32_t value;
-        std::memcpy(&value, from + 4 * i, sizeof value);
-        value = normalizeIntensity(value, scale.factor, scale.offset);
-        std::memcpy(to + 4 * i, &value, sizeof value);
-    }
+    done += scaleBaseline(from + 4 * done, count - done, to + 4 * done, scale);
+    scaleScalar(from + 4 * done, count - done, to + 4 * done, scale);
 }
 
 }  // namespace qorv::io::ravo::detail

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "qorv/io/ravo/NormalizationType.hpp"
+#include "qorv/io/ravo/detail/SimdPath.hpp"
 
 namespace qorv::io::ravo::detail {
 
@@ -45,11 +46,17 @@ struct IntensityScale {
 // Scales `count` 32-bit intensities in place (machine byte order, no alignment needed), each
 // exactly as normalizeIntensity does; several at a time where the processor allows.
 void scaleIntensities(std::uint8_t* intensities, std::size_t count, const IntensityScale& scale);
+// The same through the given path, which the processor must run.
+void scaleIntensities(std::uint8_t* intensities, std::size_t count, const IntensityScale& scale,
+                      SimdPath path);
 
 // Writes `count` intensities from `from`, scaled as scaleIntensities does, to `to`: the same
 // positions or a range that does not overlap them.
 void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
                            const IntensityScale& scale);
+// The same through the given path, which the processor must run.
+void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
+                           const IntensityScale& scale, SimdPath path);
 
 // Writes `scans` scans laid out as per scan counts[k] indices and then as many intensities, from
 // `values` to `out` (apart) in the same layout, the intensities scaled as scaleIntensities does.

@@ -6,6 +6,7 @@
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/detail/IntensityScale.hpp"
+#include "qorv/io/ravo/detail/SimdPath.hpp"
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
 
 namespace qorv::io::ravo::decoding {
@@ -48,9 +49,11 @@ void decodeRLE2(const std::vector<std::uint8_t>& frameData, std::uint32_t first,
 
 // As decodeRLE2 for a range that checkRLE2Scan accepted, without a call per peak: the indices go
 // to `indices` and the intensities, scaled by `scale`, to `intensities`, as consecutive 32-bit
-// values in the machine's byte order (the destinations need no alignment).
+// values in the machine's byte order (the destinations need no alignment). `path` must be one
+// the processor runs.
 void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
                    std::uint8_t* indices, std::uint8_t* intensities,
-                   const detail::IntensityScale& scale);
+                   const detail::IntensityScale& scale,
+                   detail::SimdPath path = detail::widestSimdPath());
 
 }  // namespace qorv::io::ravo::decoding
