@@ -96,8 +96,8 @@ void scaleIntensities(std::uint8_t* intensities, std::size_t count, const Intens
 
 void copyScaledScans(const std::uint32_t* values, const std::uint32_t* counts, std::size_t scans,
                      std::uint8_t* out, const IntensityScale& scale) {
-    if (!scale.isIdentity() &&
-        copyScaledScansAvx512(values, counts, scans, out, scale.factor, scale.offset)) {
+    if (!scale.isIdentity() && widestSimdPath() == SimdPath::Avx512) {
+        copyScaledScansAvx512(values, counts, scans, out, scale.factor, scale.offset);
         return;
     }
     for (std::size_t k = 0; k < scans; ++k) {

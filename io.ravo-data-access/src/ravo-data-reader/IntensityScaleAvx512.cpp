@@ -64,33 +64,17 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void scaleScans(const std::
 
 #pragma GCC diagnostic pop
 
-bool hasAvx512() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-               __builtin_cpu_supports("avx512vl");
-    }();
-    return available;
-}
-
 }  // namespace
 
 std::size_t copyScaledIntensitiesAvx512(const std::uint8_t* from, std::size_t count,
                                         std::uint8_t* to, double factor, double offset) {
-    if (!hasAvx512()) {
-        return 0;
-    }
     scaleRun(from, count, to, factor, offset);
     return count;
 }
 
-bool copyScaledScansAvx512(const std::uint32_t* values, const std::uint32_t* counts,
+void copyScaledScansAvx512(const std::uint32_t* values, const std::uint32_t* counts,
                            std::size_t scans, std::uint8_t* out, double factor, double offset) {
-    if (!hasAvx512()) {
-        return false;
-    }
     scaleScans(values, counts, scans, out, factor, offset);
-    return true;
 }
 
 #else
@@ -100,10 +84,8 @@ std::size_t copyScaledIntensitiesAvx512(const std::uint8_t*, std::size_t, std::u
     return 0;
 }
 
-bool copyScaledScansAvx512(const std::uint32_t*, const std::uint32_t*, std::size_t, std::uint8_t*,
-                           double, double) {
-    return false;
-}
+void copyScaledScansAvx512(const std::uint32_t*, const std::uint32_t*, std::size_t, std::uint8_t*,
+                           double, double) {}
 
 #endif
 

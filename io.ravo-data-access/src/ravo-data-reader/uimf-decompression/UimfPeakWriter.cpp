@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "qorv/io/ravo/detail/SimdPath.hpp"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -89,18 +91,6 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t writePeaksAvx512(
 
 #pragma GCC diagnostic pop
 
-using PeakWriter = std::size_t (*)(const std::uint8_t*, std::size_t, std::uint32_t, std::uint32_t*,
-                                   std::uint32_t*);
-
-PeakWriter bestPeakWriter() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("popcnt")) {
-        return writePeaksAvx512;
-    }
-    return writeUimfPeaksPortably;
-}
-
 #endif
 
 }  // namespace
@@ -114,11 +104,11 @@ std::size_t writeUimfPeaksPortably(const std::uint8_t* values, std::size_t count
 std::size_t writeUimfPeaks(const std::uint8_t* values, std::size_t count, std::uint32_t numBins,
                            std::uint32_t* indices, std::uint32_t* intensities) {
 #if defined(__x86_64__)
-    static const PeakWriter writer = bestPeakWriter();
-    return writer(values, count, numBins, indices, intensities);
-#else
-    return writeUimfPeaksPortably(values, count, numBins, indices, intensities);
+    if (widestSimdPath() == SimdPath::Avx512) {
+        return writePeaksAvx512(values, count, numBins, indices, intensities);
+    }
 #endif
+    return writeUimfPeaksPortably(values, count, numBins, indices, intensities);
 }
 
 }  // namespace qorv::io::ravo::detail
