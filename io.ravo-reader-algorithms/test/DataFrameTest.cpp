@@ -45,6 +45,20 @@ TEST(DataFrame, GrowsExactlyToWhatTheWritesNeedAndKeepsTheScans) {
     EXPECT_EQ(frame.scanIndices(0)[0], 5);
 }
 
+TEST(DataFrame, ScanCommittedWithFewerEntriesThanReservedEndsThere) {
+    Frame frame(0, 0, true);
+    auto [at, valuesAt] = frame.startWriteScan(3);
+    at[0] = 4;
+    valuesAt[0] = 40;
+    frame.commitScan(1);
+    writeScan(frame, {6, 8}, {60, 80});
+    ASSERT_EQ(frame.numScans(), 2u);
+    EXPECT_EQ(frame.scanSize(0), 1u);
+    EXPECT_EQ(frame.scanSize(1), 2u);
+    EXPECT_EQ(frame.scanIndices(1)[0], 6);
+    EXPECT_EQ(frame.scanIntensities(1)[1], 80);
+}
+
 TEST(DataFrame, WithoutReallocationRefusesGrowthAndStaysIntact) {
     Frame frame(1, 10, false);
     writeScan(frame, std::vector<int>(9, 4), std::vector<int>(9, 40));

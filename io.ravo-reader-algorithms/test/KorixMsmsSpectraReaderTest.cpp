@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "qorv/io/calibration/CorruptDataError.hpp"
 #include "qorv/test/ErrorText.hpp"
 #include "qorv/test/LogCapture.hpp"
+#include "qorv/test/RandomFrames.hpp"
 
 namespace qorv::io::algorithms::testing {
 namespace {
@@ -91,6 +93,43 @@ TEST_P(KorixReader, CentroidedSpectrumIsTheFindersPeaksOfTheSumInMz) {
     EXPECT_EQ(spectrum.mz, mz);
     EXPECT_EQ(spectrum.heights, heights);
     EXPECT_EQ(spectrum.sums, sums);
+}
+
+// Decoded scans with zero intensities (and, in type 2 frames, repeated indices) sum as their
+// other peaks do, and the centroided spectrum is the finder's peaks of that sum.
+TEST_P(KorixReader, ScansWithZeroIntensitiesSumAsTheirOtherPeaks) {
+    std::mt19937 rng(31);
+    qorv::test::RandomScanOptions options;
+    options.numScans = 6;
+    options.maxPeaksPerScan = 300;
+    options.maxIndex = 20000;
+    options.zeroIntensityShare = 0.3;
+    options.strictlyAscending = GetParam() == CompressionType::ScanLzf;
+    for (auto& f : acquisition.frames) {
+        if (f.id >= 10) {
+            f.scans = qorv::test::randomScans(rng, options);
+        }
+    }
+    Deliveries profiles;
+    Deliveries centroided;
+    KorixMsmsSpectraReader korix = reader({7});
+    korix.readProfileSpectra(profiles.profile());
+    korix.readCentroidedSpectra(centroided.centroided());
+    const auto profile = expectedProfile({&frame(10), &frame(12), &frame(15)}, 2, 5);
+    ASSERT_EQ(profiles.all.size(), 1u);
+    EXPECT_EQ(profiles.all[0].profile, profile);
+
+    std::vector<double> positions;
+    std::vector<float> heights, sums;
+    qorv::algorithm::WidthTable widths(1.5e4, 2.0e4, 100.0, kWidthParameter);
+    qorv::algorithm::findSumPeaks(widths, profile, 0, {&positions, &heights, &sums, 0.0F});
+    ASSERT_GT(positions.size(), 100u);
+    std::vector<double> mz;
+    calibration->DIndexToMass(positions, mz);
+    ASSERT_EQ(centroided.all.size(), 1u);
+    EXPECT_EQ(centroided.all[0].mz, mz);
+    EXPECT_EQ(centroided.all[0].heights, heights);
+    EXPECT_EQ(centroided.all[0].sums, sums);
 }
 
 TEST_P(KorixReader, ReadsCanBeRepeated) {

@@ -22,47 +22,71 @@ using Frame = qorv::algorithm::DataFrame<int, int>;
 // Room after the largest index of a profile, so that a peak at its end keeps its tail.
 constexpr std::int64_t kProfileTail = 100;
 
-// Collects the decoded peaks of each scan with a non-zero intensity into the data frame, scan by
-// scan. The data frame stores ints: indices beyond the int range become negative (and fall
+// Collects the decoded peaks with a non-zero intensity of a scan range into the data frame, scan
+// by scan, from the acquisition reader's layout of the decoded range (which decodes whole scans
+// at once). The data frame stores ints: indices beyond the int range become negative (and fall
 // outside every profile), intensities beyond it saturate.
 class ScanCollector {
   public:
     explicit ScanCollector(Frame& frame) : frame_(frame) {}
 
-    void operator()(std::uint32_t index, std::uint32_t intensity) {
-        if (intensity == 0) {
-            return;
-        }
-        indices_.push_back(static_cast<int>(index));
-        intensities_.push_back(
-            static_cast<int>(std::min<std::uint32_t>(intensity, std::numeric_limits<int>::max())));
-    }
-
-    void scanDone(std::uint32_t /*scan*/) {
-        const auto [indices, intensities] = frame_.startWriteScan(indices_.size());
-        std::copy(indices_.begin(), indices_.end(), indices);
-        std::copy(intensities_.begin(), intensities_.end(), intensities);
-        frame_.commitScan();
-        if (!indices_.empty()) {
-            maxIndex_ = std::max<std::int64_t>(maxIndex_, indices_.back());
-        }
-        indices_.clear();
-        intensities_.clear();
-    }
-
-    // Starts a new scan range; the buffers keep their storage.
-    void reset() {
+    // Decodes scans [scanBegin, scanEnd) of `frameId` with the reader's default normalisation
+    // into the data frame, which is reset first.
+    void collect(ravo::OvdReader& reader, std::int64_t frameId, std::uint32_t scanBegin,
+                 std::uint32_t scanEnd) {
         frame_.reset();
         maxIndex_ = 0;
+        if (scanBegin >= scanEnd) {
+            // No scan to decode; the checks of a range (and their errors) stay the reader's.
+            NoPeaks none;
+            ravo::decodeScanRange(reader, frameId, scanBegin, scanEnd, none,
+                                  ravo::NormalizationType::Automatic);
+            return;
+        }
+        const auto read = [&] {
+            return reader.readScanRange(frameId, scanBegin, scanEnd,
+                                        ravo::NormalizationType::Automatic, layout_.data(),
+                                        4 * std::uint64_t{layout_.size()});
+        };
+        const std::uint64_t bytes = read();
+        if (bytes > 4 * std::uint64_t{layout_.size()}) {
+            layout_.resize(static_cast<std::size_t>(bytes / 4));
+            read();
+        }
+        const std::uint32_t* counts = layout_.data();
+        const std::uint32_t* body = counts + (scanEnd - scanBegin);
+        for (std::uint32_t s = 0; s < scanEnd - scanBegin; ++s) {
+            const std::uint32_t peaks = counts[s];
+            const std::uint32_t* indices = body;
+            const std::uint32_t* intensities = body + peaks;
+            body += 2 * std::size_t{peaks};
+            const auto [indicesOut, intensitiesOut] = frame_.startWriteScan(peaks);
+            // Every peak is written, and the next one goes over it when its intensity is 0.
+            std::size_t kept = 0;
+            for (std::uint32_t k = 0; k < peaks; ++k) {
+                indicesOut[kept] = static_cast<int>(indices[k]);
+                intensitiesOut[kept] = static_cast<int>(
+                    std::min<std::uint32_t>(intensities[k], std::numeric_limits<int>::max()));
+                kept += intensities[k] != 0 ? 1 : 0;
+            }
+            frame_.commitScan(kept);
+            if (kept != 0) {
+                maxIndex_ = std::max<std::int64_t>(maxIndex_, indicesOut[kept - 1]);
+            }
+        }
     }
 
     // The largest last index over the written scans, 0 when none has entries.
     std::int64_t maxIndex() const { return maxIndex_; }
 
   private:
+    struct NoPeaks {
+        void operator()(std::uint32_t /*index*/, std::uint32_t /*intensity*/) {}
+        void scanDone(std::uint32_t /*scan*/) {}
+    };
+
     Frame& frame_;
-    std::vector<int> indices_;
-    std::vector<int> intensities_;
+    std::vector<std::uint32_t> layout_;  // the reader's layout of the last range, grown to fit
     std::int64_t maxIndex_ = 0;
 };
 
@@ -84,6 +108,13 @@ class SpectrumMemory {
             sums_.pop_back();
         }
     }
+    void lend(qorv::algorithm::WidthTable& widths) {
+        if (!tables_.empty()) {
+            widths.adoptStorage(std::move(tables_.back()));
+            tables_.pop_back();
+        }
+    }
+    void giveBack(qorv::algorithm::WidthTable&& widths) { tables_.push_back(std::move(widths)); }
     // A host that did not take the vector over leaves its memory for the next spectrum.
     void giveBack(std::vector<std::int32_t>&& profile) {
         if (profile.capacity() != 0) {
@@ -111,6 +142,7 @@ class SpectrumMemory {
   private:
     std::vector<std::vector<std::int32_t>> profiles_;   // contents left by a host
     std::vector<qorv::algorithm::SparseProfile> sums_;  // cleared
+    std::vector<qorv::algorithm::WidthTable> tables_;   // only their memory is lent
     Peaks peaks_;  // the vectors handed to the callback, unless it took them over
 };
 
@@ -133,12 +165,14 @@ void deliver(std::int64_t key, PrecursorRecord& record,
              SpectrumMemory& memory) {
     if (centroided) {
         SpectrumMemory::Peaks& peaks = memory.peaks();
+        memory.lend(record.widths);
         qorv::algorithm::findSumPeaks(record.widths, record.sums, 0,
                                       {&peaks.positions, &peaks.heights, &peaks.sums, 0.0F});
         record.transformator->DIndexToMass(peaks.positions);
         centroided(key, std::move(peaks.positions), std::move(peaks.heights),
                    std::move(peaks.sums));
         memory.giveBack(std::move(record.sums));
+        memory.giveBack(std::move(record.widths));
     } else if (profile) {
         std::vector<std::int32_t> values = record.projector.releaseProfile();
         profile(key, std::move(values));
@@ -168,9 +202,7 @@ void RavoSpectraReader::extractSpectra(CentroidedSpectrumCallback centroided,
     for (const auto& [frameId, keys] : tables_.frames) {
         for (const std::int64_t key : keys) {
             PrecursorRecord& record = tables_.records.at(key);
-            collector.reset();
-            ravo::decodeScanRange(reader_, frameId, record.scanBegin, record.scanEnd, collector,
-                                  ravo::NormalizationType::Automatic);
+            collector.collect(reader_, frameId, record.scanBegin, record.scanEnd);
             const std::int64_t wanted =
                 std::min(collector.maxIndex() + kProfileTail, longestProfile);
             record.profileLength =

@@ -52,8 +52,12 @@ class DataFrame {
     }
 
     // Closes the scan opened by the last startWriteScan with the entries it reserved.
-    void commitScan() {
-        scanOffsets_[numScans_ + 1] = scanOffsets_[numScans_] + pendingEntries_;
+    void commitScan() { commitScan(pendingEntries_); }
+    // Closes it with only the first `written` of them (at most as many as were reserved), for a
+    // writer that leaves some out.
+    void commitScan(std::uint64_t written) {
+        scanOffsets_[numScans_ + 1] =
+            scanOffsets_[numScans_] + (written < pendingEntries_ ? written : pendingEntries_);
         ++numScans_;
         pendingEntries_ = 0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qorv::algorithm {
@@ -19,6 +20,23 @@ class variableWidth {
     // table then holds the entries built so far and covers nothing, so the next request tries
     // again.
     void setWidths(Index coverage);
+
+    // Takes the memory of `other`'s table for this empty table (nothing happens to a built one),
+    // so that tables built one after another stop allocating; `other` is left empty. The
+    // parameters of both stay.
+    void adoptStorage(variableWidth&& other) {
+        if (coverage_ != 0 || !widths_.empty()) {
+            return;
+        }
+        for (auto [mine, theirs] :
+             {std::pair{&starts_, &other.starts_}, std::pair{&ends_, &other.ends_},
+              std::pair{&widths_, &other.widths_}}) {
+            *mine = std::move(*theirs);
+            mine->clear();
+            theirs->clear();
+        }
+        other.coverage_ = 0;
+    }
 
     Index coverage() const { return coverage_; }
     const std::vector<Index>& starts() const { return starts_; }
