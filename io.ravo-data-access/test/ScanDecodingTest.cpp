@@ -247,15 +247,22 @@ TEST(Rle2, BulkWriteMatchesPeakByPeak) {
         IntensityScale{true, std::nan(""), 0.0}, IntensityScale{true, 1.0, 0.5}};
     for (const auto path : runnablePaths()) {
         for (const IntensityScale& scale : scales) {
-            for (const Range r : {Range{3, 5}, Range{1, 1025}, Range{0, 1024}, Range{7, 2057},
-                                  Range{0, 5000}, Range{4999, 4999}, Range{5, 69}, Range{2, 36}}) {
+            for (const Range r :
+                 {Range{3, 5}, Range{1, 1025}, Range{0, 1024}, Range{7, 2057}, Range{0, 5000},
+                  Range{4999, 4999}, Range{5, 69}, Range{2, 36}, Range{10, 72}, Range{0, 4990}}) {
                 Collect expected;
                 qorv::io::ravo::decoding::decodeRLE2(frame, r.first, r.last, expected, 1, 0);
                 const std::size_t n = expected.peaks.size();
-                // One byte off alignment, as a host buffer may be.
-                std::vector<std::uint8_t> out(1 + 8 * n);
+                // One byte off alignment, as a host buffer may be, and bytes after it that no
+                // write may reach.
+                constexpr std::size_t kGuard = 64;
+                constexpr std::uint8_t kUntouched = 0xA5;
+                std::vector<std::uint8_t> out(1 + 8 * n + kGuard, kUntouched);
                 qorv::io::ravo::decoding::writeRLE2Scan(planes, r.first, r.last, out.data() + 1,
                                                         out.data() + 1 + 4 * n, scale, path);
+                ASSERT_TRUE(std::all_of(out.end() - kGuard, out.end(),
+                                        [](std::uint8_t b) { return b == kUntouched; }))
+                    << static_cast<int>(path) << " " << r.first;
                 for (std::size_t k = 0; k < n; ++k) {
                     std::uint32_t index;
                     std::uint32_t intensity;

@@ -148,26 +148,47 @@ QORV_TARGET_AVX2 void writeAvx2(const binary::BytePlanes& values, std::uint32_t 
 
 }  // namespace
 
-void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
-                   std::uint8_t* indices, std::uint8_t* intensities,
-                   const detail::IntensityScale& scale, detail::SimdPath path) {
+Rle2ScanWriter::Rle2ScanWriter(const binary::BytePlanes& values,
+                               const detail::IntensityScale& scale, detail::SimdPath path)
+    : values_(values), scale_(scale), path_(path) {
 #if defined(__x86_64__)
     // The AVX2 kernels serve the wider paths too.
     if (path != detail::SimdPath::Baseline) {
         const detail::simd::ExactBound bound = detail::simd::exactBound(scale);
+        largestExact_ = bound.largest;
         if (scale.isIdentity()) {
-            writeAvx2<false>(values, first, last, indices, intensities, scale, bound);
-            return;
-        }
-        if (bound.usable) {
-            writeAvx2<true>(values, first, last, indices, intensities, scale, bound);
-            return;
+            kernel_ = Kernel::Stored;
+        } else if (bound.usable) {
+            kernel_ = Kernel::Scaled;
         }
     }
 #endif
+}
+
+void Rle2ScanWriter::operator()(std::uint32_t first, std::uint32_t last, std::uint8_t* indices,
+                                std::uint8_t* intensities) const {
+#if defined(__x86_64__)
+    const detail::simd::ExactBound bound{largestExact_, true};
+    switch (kernel_) {
+        case Kernel::Stored:
+            writeAvx2<false>(values_, first, last, indices, intensities, scale_, bound);
+            return;
+        case Kernel::Scaled:
+            writeAvx2<true>(values_, first, last, indices, intensities, scale_, bound);
+            return;
+        case Kernel::Baseline:
+            break;
+    }
+#endif
     // Written as stored, then scaled in place while they are still in the cache.
-    writeBaseline(values, first, last, indices, intensities);
-    detail::scaleIntensities(intensities, (last - first) / 2, scale, path);
+    writeBaseline(values_, first, last, indices, intensities);
+    detail::scaleIntensities(intensities, (last - first) / 2, scale_, path_);
+}
+
+void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::uint32_t last,
+                   std::uint8_t* indices, std::uint8_t* intensities,
+                   const detail::IntensityScale& scale, detail::SimdPath path) {
+    Rle2ScanWriter(values, scale, path)(first, last, indices, intensities);
 }
 
 }  // namespace qorv::io::ravo::decoding

@@ -47,6 +47,24 @@ void decodeRLE2(const std::vector<std::uint8_t>& frameData, std::uint32_t first,
     }
 }
 
+// Writes ranges of one decompressed frame as writeRLE2Scan does, the path and the scale's
+// constants chosen once for all of them.
+class Rle2ScanWriter {
+  public:
+    Rle2ScanWriter(const binary::BytePlanes& values, const detail::IntensityScale& scale,
+                   detail::SimdPath path = detail::widestSimdPath());
+    void operator()(std::uint32_t first, std::uint32_t last, std::uint8_t* indices,
+                    std::uint8_t* intensities) const;
+
+  private:
+    enum class Kernel { Baseline, Stored, Scaled };
+    binary::BytePlanes values_;
+    detail::IntensityScale scale_;
+    detail::SimdPath path_;
+    Kernel kernel_ = Kernel::Baseline;
+    std::uint32_t largestExact_ = 0;  // of the scaled kernel
+};
+
 // As decodeRLE2 for a range that checkRLE2Scan accepted, without a call per peak: the indices go
 // to `indices` and the intensities, scaled by `scale`, to `intensities`, as consecutive 32-bit
 // values in the machine's byte order (the destinations need no alignment). `path` must be one
