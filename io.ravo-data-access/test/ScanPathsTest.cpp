@@ -17,6 +17,7 @@
 #include "qorv/test/ErrorText.hpp"
 #include "qorv/test/RandomFrames.hpp"
 #include "qorv/test/TempFolder.hpp"
+#include "ravo-data-reader/DecodedScans.hpp"
 #include "ravo-data-reader/ScanRangeLayout.hpp"
 
 namespace {
@@ -347,6 +348,30 @@ TEST(ScanPaths, DecodedScansOnWorkersEqualOneWorker) {
             }
         }
     }
+}
+
+// Memory follows the work also over the runs of the workers: after a range decoded in many runs,
+// a far smaller one gives back what the runs took beyond it; a range of the same size keeps it.
+TEST(ScanPaths, DecodedRunsGiveBackMemoryAfterFarLargerRanges) {
+    using qorv::io::ravo::detail::DecodedScans;
+    DecodedScans decoded;
+    const auto decode = [&](std::uint32_t runs, std::uint32_t peaksPerScan) {
+        decoded.start(1, 0, runs, runs);
+        for (std::uint32_t k = 0; k < runs; ++k) {
+            auto& run = decoded.run(k, k);
+            run.prepareScan(peaksPerScan);
+            run.finishScan(peaksPerScan);
+            decoded.setPeaks(k, peaksPerScan);
+        }
+        decoded.complete();
+        return decoded.capacityBytes();
+    };
+    const std::uint64_t large = decode(40, 1 << 18);  // 2 MiB a run, 80 MiB in all
+    EXPECT_GE(large, std::uint64_t{80} << 20);
+    EXPECT_EQ(decode(40, 1 << 18), large);  // a repeated read keeps its memory
+    EXPECT_LE(decode(1, 1000), std::uint64_t{8000});
+    EXPECT_TRUE(decoded.holds(1, 0, 1));
+    EXPECT_EQ(decoded.bytes(0, 1), 4u * (1 + 2000));
 }
 
 // A frame large enough for the whole-frame path to write its scans on several workers: the

@@ -51,9 +51,13 @@ void DecodedScanRun::release() {
 }
 
 void DecodedScanRun::fit() {
-    // Once a far larger range was held, its memory goes back.
-    if (capacity_ > kKeptValues && used_ < capacity_ / binary::kShrinkFactor) {
-        reallocate(std::max<std::size_t>(used_, 1));
+    if (capacity_ > used_) {
+        if (used_ == 0) {
+            values_.reset();
+            capacity_ = 0;
+        } else {
+            reallocate(used_);
+        }
     }
 }
 
@@ -98,13 +102,9 @@ void DecodedScans::start(std::int64_t blockOffset, std::uint32_t begin, std::uin
         runFirst_.resize(runs);
     }
     runCount_ = runs;
-    for (std::size_t k = 0; k < runs; ++k) {
-        runs_[k].clear();
+    for (std::size_t k = 0; k < runs_.size(); ++k) {
+        runs_[k].clear();  // the runs beyond `runs` too, which this range leaves empty
         runFirst_[k] = begin;
-    }
-    // Runs that this range does not use keep only what small runs keep.
-    for (std::size_t k = runs; k < runs_.size(); ++k) {
-        runs_[k].release();
     }
 }
 
@@ -121,10 +121,27 @@ void DecodedScans::complete() {
         start += 2 * std::uint64_t{counts_[scan]};
     }
     starts_[counts_.size()] = start;
+    // The rule of every work buffer, over all runs: memory beyond kKeptWorkBufferBytes goes back
+    // when the range holds less than a kShrinkFactor-th of it.
+    std::uint64_t held = 0;
     for (std::size_t k = 0; k < runCount_; ++k) {
-        runs_[k].fit();
+        held += runs_[k].heldBytes();
+    }
+    const std::uint64_t taken = capacityBytes();
+    if (taken > binary::kKeptWorkBufferBytes && held < taken / binary::kShrinkFactor) {
+        for (DecodedScanRun& run : runs_) {
+            run.fit();  // the runs this range does not use hold nothing
+        }
     }
     complete_ = true;
+}
+
+std::uint64_t DecodedScans::capacityBytes() const {
+    std::uint64_t bytes = 0;
+    for (const DecodedScanRun& run : runs_) {
+        bytes += run.capacityBytes();
+    }
+    return bytes;
 }
 
 void DecodedScans::drop() {

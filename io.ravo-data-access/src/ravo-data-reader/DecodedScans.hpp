@@ -21,12 +21,13 @@ class DecodedScanRun {
     void clear() { used_ = 0; }
     // Holds no scan; memory beyond what is kept for small runs is given back.
     void release();
-    // Gives back memory that is far more than what is held.
+    // Gives back all memory beyond what is held.
     void fit();
 
     const std::uint32_t* values() const { return values_.get(); }
-    // Bytes of the peaks held.
+    // Bytes of the peaks held, and of the memory taken.
     std::uint64_t heldBytes() const { return 4 * std::uint64_t{used_}; }
+    std::uint64_t capacityBytes() const { return 4 * std::uint64_t{capacity_}; }
 
   private:
     void reserve(std::size_t values);
@@ -65,10 +66,14 @@ class DecodedScans {
     // in order, each with its peak count set.
     DecodedScanRun& run(std::size_t k, std::uint32_t first);
     void setPeaks(std::uint32_t scan, std::uint32_t peaks) { counts_[scan - begin_] = peaks; }
-    // Every scan of the range is there.
+    // Every scan of the range is there. Once the runs took far more memory than the range holds
+    // (after a far larger range), what is not held is given back.
     void complete();
     // Holds nothing; large buffers are given back.
     void drop();
+
+    // Bytes of memory that the runs take.
+    std::uint64_t capacityBytes() const;
 
   private:
     std::int64_t blockOffset_ = -1;
