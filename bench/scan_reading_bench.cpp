@@ -26,12 +26,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <random>
 #include <string>
@@ -294,19 +297,79 @@ void BM_SingleScans(benchmark::State& state) {
     state.counters["type1_over_type2"] = median(ratios);
 }
 
-// Seconds that `work(t)` takes on `count` threads started at once, t = 0 .. count - 1.
-template <class Work>
-double secondsOnThreads(const Work& work, int count) {
-    return secondsOf([&] {
-        std::vector<std::thread> threads;
+// Host threads that live through a benchmark, as a host's own pool would: neither starting a
+// thread nor the OpenMP runtime's worker pool, which it builds per host thread on that thread's
+// first parallel region, is timed.
+class HostThreads {
+  public:
+    explicit HostThreads(int count) {
         for (int t = 0; t < count; ++t) {
-            threads.emplace_back(work, t);
+            threads_.emplace_back([this, t] { serve(t); });
         }
-        for (auto& thread : threads) {
+    }
+    HostThreads(const HostThreads&) = delete;
+    HostThreads& operator=(const HostThreads&) = delete;
+    ~HostThreads() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            ++round_;
+        }
+        wake_.notify_all();
+        for (auto& thread : threads_) {
             thread.join();
         }
-    });
-}
+    }
+
+    // Seconds until work(t) has returned on threads t = 0 .. count - 1, started at once.
+    double secondsOf(const std::function<void(int)>& work, int count) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            work_ = &work;
+            active_ = count;
+            pending_ = count;
+            ++round_;
+        }
+        wake_.notify_all();
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return pending_ == 0; });
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+  private:
+    void serve(int t) {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return round_ != seen; });
+            seen = round_;
+            if (stop_) {
+                return;
+            }
+            if (t >= active_) {
+                continue;
+            }
+            const std::function<void(int)>* work = work_;
+            lock.unlock();
+            (*work)(t);
+            lock.lock();
+            if (--pending_ == 0) {
+                done_.notify_one();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(int)>* work_ = nullptr;
+    int active_ = 0;
+    int pending_ = 0;
+    std::uint64_t round_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
 
 // Whole-frame reads on 1 thread and on 8 threads with a handle each, against the same on raw
 // decompression of the frames' bytes (a context and buffer per thread): what the machine itself
@@ -314,8 +377,12 @@ double secondsOnThreads(const Work& work, int count) {
 // left is the library's. Each iteration measures both scalings, each first in every other
 // iteration. `threads_over_one` is the median of (time per read on 8 threads / on 1) of the
 // library, `floor_threads_over_one` that of raw decompression, `scaling_over_floor` the median
-// of the library's scaling over the decompression's of the same iteration. Frames of 1000 x 500
-// peaks (4 MB a read: 8 of them fill the L3) and of 100 x 50 (they stay in each core's L2).
+// of the library's scaling over the decompression's of the same iteration; `read_ms_one` and
+// `read_ms_eight` the library's median milliseconds per read on 1 and on 8 threads (a read that
+// forks workers of its own is faster alone, so its scaling grows; these tell whether 8 reads at
+// once lose time to each other's workers). The same 8 host threads serve every measurement.
+// Frames of 1000 x 500 peaks (4 MB a read: 8 of them fill the L3) and of 100 x 50 (they stay in
+// each core's L2).
 template <int Type>
 void BM_Handles(benchmark::State& state) {
     const auto shape = static_cast<std::size_t>(state.range(0));
@@ -331,44 +398,57 @@ void BM_Handles(benchmark::State& state) {
         buffers.emplace_back(acq.wholeFrameBytes / 4);
         references.push_back(std::make_unique<Reference>(acq));
     }
-    const auto reads = [&](int t) {
+    const std::function<void(int)> reads = [&](int t) {
         for (int r = 0; r < kReads; ++r) {
             library().readV2(handles[static_cast<std::size_t>(t)], r % kFrames + 1, 0,
                              acq.shape.scans, buffers[static_cast<std::size_t>(t)].data(),
                              acq.wholeFrameBytes);
         }
     };
-    const auto decompressions = [&](int t) {
+    const std::function<void(int)> decompressions = [&](int t) {
         for (int r = 0; r < kReads; ++r) {
             (*references[static_cast<std::size_t>(t)])(r % kFrames);
         }
     };
-    const auto scaling = [](const auto& work) {
-        const double one = secondsOnThreads(work, 1);
-        return secondsOnThreads(work, kThreads) / one;
+    // Milliseconds per read of the library on 1 and on 8 threads, of the last scaling measured.
+    double oneMs = 0.0;
+    double manyMs = 0.0;
+    HostThreads host(kThreads);
+    const auto scaling = [&](const std::function<void(int)>& work, bool ofLibrary) {
+        const double one = host.secondsOf(work, 1);
+        const double many = host.secondsOf(work, kThreads);
+        if (ofLibrary) {
+            oneMs = 1e3 * one / kReads;
+            manyMs = 1e3 * many / kReads;
+        }
+        return many / one;
     };
-    secondsOnThreads(reads, kThreads);  // warm-up: every handle's buffers grow
-    secondsOnThreads(decompressions, kThreads);
-    std::vector<double> ratios, floorRatios, overFloor;
+    host.secondsOf(reads, kThreads);  // warm-up: every handle's buffers grow
+    host.secondsOf(decompressions, kThreads);
+    std::vector<double> ratios, floorRatios, overFloor, readsOne, readsMany;
     bool libraryFirst = true;
     for (auto _ : state) {
         double lib = 0.0;
         double floor = 0.0;
         if (libraryFirst) {
-            lib = scaling(reads);
-            floor = scaling(decompressions);
+            lib = scaling(reads, true);
+            floor = scaling(decompressions, false);
         } else {
-            floor = scaling(decompressions);
-            lib = scaling(reads);
+            floor = scaling(decompressions, false);
+            lib = scaling(reads, true);
         }
         libraryFirst = !libraryFirst;
         ratios.push_back(lib);
         floorRatios.push_back(floor);
         overFloor.push_back(lib / floor);
+        readsOne.push_back(oneMs);
+        readsMany.push_back(manyMs);
     }
     for (const uint64_t handle : handles) {
         library().close(handle);
     }
+    state.counters["read_ms_one"] = median(readsOne);
+    state.counters["read_ms_eight"] = median(readsMany);
     state.counters["threads_over_one"] = median(ratios);
     state.counters["floor_threads_over_one"] = median(floorRatios);
     state.counters["scaling_over_floor"] = median(overFloor);

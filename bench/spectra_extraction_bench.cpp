@@ -4,7 +4,7 @@
 // the same precursors (ravo_read_korix_profile_msms_v2, whose result is a dense array per
 // precursor); peak finding per spectrum by profile length; peak finding on 1 and 8 threads;
 // allocations per spectrum after warm-up (counted through the global operator new, which the
-// loaded library uses too).
+// loaded library uses too). RAVODATA_BENCH_LIBRARY names another build of the library to measure.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -90,7 +90,13 @@ struct Fixture {
             }
         }
         qorv::test::writeFrameAcquisition(folder, acq);
-        library = dlopen(RAVODATA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        const char* other = std::getenv("RAVODATA_BENCH_LIBRARY");
+        library = dlopen(other != nullptr && *other != 0 ? other : RAVODATA_LIBRARY_PATH,
+                         RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            std::fprintf(stderr, "%s\n", dlerror());
+            std::exit(1);
+        }
         open = reinterpret_cast<decltype(&ravo_open)>(dlsym(library, "ravo_open"));
         readMsms = reinterpret_cast<decltype(&ravo_read_korix_msms_v2)>(
             dlsym(library, "ravo_read_korix_msms_v2"));

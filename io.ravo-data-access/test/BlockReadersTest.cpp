@@ -189,6 +189,45 @@ TEST(OvdReaderCache, RandomFramesRoundTripByRangeAndByScan) {
               "scan_end must be >= scan_begin.");
 }
 
+// Blocks read one after another: a header of as many scans as the one before is read at once,
+// others as they come, also where the file ends before the last header's size; a block of the
+// same count whose offsets descend still fails.
+TEST(OvdReaderCache, BlocksOfEqualAndOtherScanCountsInTurn) {
+    std::mt19937 rng(13);
+    std::vector<std::vector<ScanPeaks>> frames;
+    for (const std::uint32_t numScans : {20u, 20u, 7u, 20u}) {
+        qorv::test::RandomScanOptions options;
+        options.numScans = numScans;
+        frames.push_back(qorv::test::randomScans(rng, options));
+    }
+    frames.push_back(std::vector<ScanPeaks>(7));  // last in the file: a header of 40 bytes
+    std::vector<Bytes> blocks;
+    for (const auto& scans : frames) {
+        blocks.push_back(qorv::test::encodeType1Block(scans));
+    }
+    std::vector<std::uint32_t> descending(21, 8 + 4 * 21);
+    descending[5] = 0;
+    blocks.insert(blocks.begin() + 4, type1Block(20, descending));  // block 4, frames after it
+    const BlockFile file(blocks);
+    auto stream = file.stream();
+    OvdReaderCache cache;
+    for (const std::size_t block : {0, 1, 2, 3, 1, 4, 0, 5, 2, 5, 3}) {
+        const std::int64_t frame = static_cast<std::int64_t>(block) + 1;
+        if (block == 4) {
+            EXPECT_EQ(errorText([&] { cache.fill(stream, frame, file.offsets[4], 0, 20); }),
+                      "CorruptFrameDataError for FrameId=5: Error reading binary scan offsets.");
+            continue;
+        }
+        const auto& scans = frames[block < 4 ? block : block - 1];
+        const auto numScans = static_cast<std::uint32_t>(scans.size());
+        cache.fill(stream, frame, file.offsets[block], 0, numScans);
+        ASSERT_EQ(cache.header().numScans(), numScans) << block;
+        for (std::uint32_t s = 0; s < numScans; ++s) {
+            EXPECT_EQ(type1Scan(cache, s), scans[s]) << block << " " << s;
+        }
+    }
+}
+
 TEST(OvdReaderCache, ScanCountAndSizeLimits) {
     const std::uint32_t header = 8 + 4 * 2;
     // 131072 scans are accepted (all empty), 131073 are not.

@@ -73,24 +73,15 @@ void DecodedScans::copyTo(std::uint32_t begin, std::uint32_t end, std::uint8_t* 
         const std::uint32_t last = std::min(end, runEnd);
         const std::uint32_t* values =
             runs_[k].values() + (valuesBefore(begin) - valuesBefore(runFirst_[k]));
+        const std::size_t count = valuesBefore(last) - valuesBefore(begin);
         if (identity) {
-            const std::size_t count = valuesBefore(last) - valuesBefore(begin);
             if (count != 0) {
                 std::memcpy(body, values, 4 * count);
             }
-            body += 4 * count;
         } else {
-            for (std::uint32_t scan = begin; scan < last; ++scan) {
-                const std::size_t peaks = counts_[scan - begin_];
-                if (peaks != 0) {
-                    std::memcpy(body, values, 4 * peaks);
-                    copyScaledIntensities(reinterpret_cast<const std::uint8_t*>(values + peaks),
-                                          peaks, body + 4 * peaks, scale);
-                }
-                values += 2 * peaks;
-                body += 8 * peaks;
-            }
+            copyScaledScans(values, counts_.data() + (begin - begin_), last - begin, body, scale);
         }
+        body += 4 * count;
         begin = last;
     }
 }

@@ -94,6 +94,24 @@ void scaleIntensities(std::uint8_t* intensities, std::size_t count, const Intens
     copyScaledIntensities(intensities, count, intensities, scale, path);
 }
 
+void copyScaledScans(const std::uint32_t* values, const std::uint32_t* counts, std::size_t scans,
+                     std::uint8_t* out, const IntensityScale& scale) {
+    if (!scale.isIdentity() && widestSimdPath() == SimdPath::Avx512) {
+        copyScaledScansAvx512(values, counts, scans, out, scale.factor, scale.offset);
+        return;
+    }
+    for (std::size_t k = 0; k < scans; ++k) {
+        const std::size_t peaks = counts[k];
+        if (peaks != 0) {
+            std::memcpy(out, values, 4 * peaks);
+            copyScaledIntensities(reinterpret_cast<const std::uint8_t*>(values + peaks), peaks,
+                                  out + 4 * peaks, scale);
+        }
+        values += 2 * peaks;
+        out += 8 * peaks;
+    }
+}
+
 void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
                            const IntensityScale& scale) {
     copyScaledIntensities(from, count, to, scale, widestSimdPath());

@@ -53,6 +53,11 @@ std::pair<const std::uint8_t*, std::uint32_t> OvdReader::getScanBlob(std::int64_
     return impl_->getScanBlob(frame, scan);
 }
 
+void OvdReader::getScanBlobs(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
+                             std::vector<std::pair<const std::uint8_t*, std::uint32_t>>& blobs) {
+    impl_->getScanBlobs(frame, scanBegin, scanEnd, blobs);
+}
+
 void OvdReader::hintWillReadScanRange(std::int64_t frame, std::uint32_t scanBegin,
                                       std::uint32_t scanEnd) {
     impl_->hintWillReadScanRange(frame, scanBegin, scanEnd);

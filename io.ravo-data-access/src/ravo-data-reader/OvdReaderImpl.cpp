@@ -368,6 +368,28 @@ std::pair<const std::uint8_t*, std::uint32_t> OvdReaderImpl::getScanBlob(std::in
     return readerCache->get(scan);
 }
 
+void OvdReaderImpl::getScanBlobs(
+    std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
+    std::vector<std::pair<const std::uint8_t*, std::uint32_t>>& blobs) {
+    blobs.resize(scanEnd - scanBegin);
+    if (scanBegin == scanEnd) {
+        return;
+    }
+    auto* readerCache = std::get_if<OvdReaderCache>(&blockReader_);
+    const std::int64_t offset = readerCache != nullptr ? getFrameInfo(frame).RavoId : 0;
+    if (readerCache == nullptr || !readerCache->contains(offset, scanBegin) ||
+        !readerCache->contains(offset, scanEnd - 1)) {
+        // Not held as one range: scan by scan, loading each as getScanBlob does.
+        for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+            blobs[scan - scanBegin] = getScanBlob(frame, scan);
+        }
+        return;
+    }
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        blobs[scan - scanBegin] = readerCache->get(scan);
+    }
+}
+
 void OvdReaderImpl::hintWillReadScanRange(std::int64_t frame, std::uint32_t scanBegin,
                                           std::uint32_t scanEnd) {
     if (scanEnd < scanBegin) {

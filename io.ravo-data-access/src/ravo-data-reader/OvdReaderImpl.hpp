@@ -57,6 +57,8 @@ class OvdReaderImpl {
     const OvdFrameReader& loadFrameBlock(std::int64_t frame);
     std::pair<const std::uint8_t*, std::uint32_t> getScanBlob(std::int64_t frame,
                                                               std::uint32_t scan);
+    void getScanBlobs(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
+                      std::vector<std::pair<const std::uint8_t*, std::uint32_t>>& blobs);
     void hintWillReadScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd);
 
     void readLineSpectrum(std::int64_t id, std::vector<double>& indices,

@@ -236,11 +236,10 @@ std::uint64_t ScanRangeLayout::decodeScanBlocks(OvdReader& reader, std::int64_t 
                                                 std::uint32_t scanEnd) {
     reader.hintWillReadScanRange(frame, scanBegin, scanEnd);
     // Every scan of the range is held now: taking their bytes checks and reads nothing more.
-    blobs_.resize(scanEnd - scanBegin);
+    reader.getScanBlobs(frame, scanBegin, scanEnd, blobs_);
     std::uint64_t compressed = 0;
-    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
-        blobs_[scan - scanBegin] = reader.getScanBlob(frame, scan);
-        compressed += blobs_[scan - scanBegin].second;
+    for (const auto& blob : blobs_) {
+        compressed += blob.second;
     }
     const std::size_t workers = workersFor(compressed, kCompressedBytesPerDecoder);
     if (workers > 1 &&

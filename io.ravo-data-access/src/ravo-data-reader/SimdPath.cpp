@@ -7,7 +7,7 @@ SimdPath widestSimdPath() {
     static const SimdPath widest = [] {
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
-            __builtin_cpu_supports("avx512vl") != 0) {
+            __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0) {
             return SimdPath::Avx512;
         }
         return __builtin_cpu_supports("avx2") != 0 ? SimdPath::Avx2 : SimdPath::Baseline;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 
 namespace qorv::algorithm {
 
@@ -85,6 +86,11 @@ void stableSortByPosition(std::vector<SparseEntry>& entries, std::vector<SparseE
     }
     if (n < kInsertionSortLimit) {
         insertionSort(entries.data(), entries.data() + n);
+        return;
+    }
+    if (n > std::numeric_limits<std::uint32_t>::max()) {
+        // Beyond what the 32-bit bucket counts hold (no spectrum comes near).
+        std::stable_sort(entries.begin(), entries.end(), byPosition);
         return;
     }
     const unsigned bits = bitWidth(largest);

@@ -478,6 +478,9 @@ class EntryCursor {
         return k_;
     }
 
+    // Starts the next search from entry k.
+    void moveTo(std::size_t k) { k_ = k; }
+
   private:
     const std::vector<SparseEntry>& entries_;
     std::size_t k_ = 0;
@@ -502,19 +505,31 @@ class EntrySamples {
     }
     // The sum of the values at positions [at + 2 - m, at + m - 1], as W of the dense form.
     double window(std::uint64_t at) {
-        const SlopeRange* r = rangeOf(ranges_, at);
-        if (r == nullptr) {
-            return 0.0;
+        const SlopeRange* r = range_;
+        if (r == nullptr || at < r->lo || at > r->hi) {
+            r = rangeOf(ranges_, at);
+            if (r == nullptr) {
+                return 0.0;
+            }
+            range_ = r;
         }
         const std::size_t first = windowFirst_.seek(at + 2 - r->m);
         const std::size_t end = windowEnd_.seek(at + r->m);
         return static_cast<double>(prefix_[end] - prefix_[first]);
     }
 
+    // The searches of a peak near the windows [below, at) and [at, above) start from there.
+    void near(std::size_t below, std::size_t at, std::size_t above) {
+        windowFirst_.moveTo(below);
+        values_.moveTo(at);
+        windowEnd_.moveTo(above);
+    }
+
   private:
     const std::vector<SparseEntry>& entries_;
     const std::vector<std::int64_t>& prefix_;
     const std::vector<SlopeRange>& ranges_;
+    const SlopeRange* range_ = nullptr;  // of the last window sum
     EntryCursor values_;
     EntryCursor windowFirst_;
     EntryCursor windowEnd_;
@@ -597,6 +612,9 @@ void findEntryPeaks(const std::vector<SparseEntry>& entries, std::uint64_t n, st
             const std::uint64_t next = std::min({leaves, crosses, enters, r.hi + 1});
             const std::int64_t difference =
                 (prefix[above] - prefix[at]) - (prefix[at] - prefix[below]);
+            if (difference < 0) {
+                samples.near(below, at, above);  // where a peak it completes lies
+            }
             if (difference != 0) {
                 locator.stretch(i, next - 1, difference, hd);
             }

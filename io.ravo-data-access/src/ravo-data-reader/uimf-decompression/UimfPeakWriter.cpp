@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "qorv/io/ravo/detail/SimdPath.hpp"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -72,7 +74,8 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t writePeaksAvx512(
         below = _mm512_add_epi32(below, _mm512_maskz_permutexvar_epi32(0xFF00, laneTotal2, sum));
         below = _mm512_add_epi32(below, _mm512_maskz_permutexvar_epi32(0xF000, laneTotal3, sum));
         sum = _mm512_add_epi32(sum, below);
-        const __m512i index = _mm512_sub_epi32(_mm512_add_epi32(base, sum), step);
+        // Only the running index carries from group to group: one addition.
+        const __m512i index = _mm512_add_epi32(base, _mm512_sub_epi32(sum, step));
         beyond |= _mm512_mask_cmpge_epu32_mask(isPeak, index, bins);
         const auto found = static_cast<unsigned>(__builtin_popcount(isPeak));
         const auto written = static_cast<__mmask16>((1u << found) - 1u);
@@ -81,24 +84,12 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t writePeaksAvx512(
         _mm512_mask_storeu_epi32(intensities + peaks, written,
                                  _mm512_maskz_compress_epi32(isPeak, v));
         peaks += found;
-        base = _mm512_permutexvar_epi32(lastLane, _mm512_add_epi32(base, sum));
+        base = _mm512_add_epi32(base, _mm512_permutexvar_epi32(lastLane, sum));
     }
     return beyond != 0 ? kPeakBeyondBins : peaks;
 }
 
 #pragma GCC diagnostic pop
-
-using PeakWriter = std::size_t (*)(const std::uint8_t*, std::size_t, std::uint32_t, std::uint32_t*,
-                                   std::uint32_t*);
-
-PeakWriter bestPeakWriter() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("popcnt")) {
-        return writePeaksAvx512;
-    }
-    return writeUimfPeaksPortably;
-}
 
 #endif
 
@@ -113,11 +104,11 @@ std::size_t writeUimfPeaksPortably(const std::uint8_t* values, std::size_t count
 std::size_t writeUimfPeaks(const std::uint8_t* values, std::size_t count, std::uint32_t numBins,
                            std::uint32_t* indices, std::uint32_t* intensities) {
 #if defined(__x86_64__)
-    static const PeakWriter writer = bestPeakWriter();
-    return writer(values, count, numBins, indices, intensities);
-#else
-    return writeUimfPeaksPortably(values, count, numBins, indices, intensities);
+    if (widestSimdPath() == SimdPath::Avx512) {
+        return writePeaksAvx512(values, count, numBins, indices, intensities);
+    }
 #endif
+    return writeUimfPeaksPortably(values, count, numBins, indices, intensities);
 }
 
 }  // namespace qorv::io::ravo::detail

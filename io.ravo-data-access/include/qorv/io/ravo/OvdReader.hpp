@@ -58,6 +58,11 @@ class OvdReader final : public AcquisitionReader {
     // Type 1: the compressed bytes of one scan, (nullptr, 0) for an empty scan.
     std::pair<const std::uint8_t*, std::uint32_t> getScanBlob(std::int64_t frame,
                                                               std::uint32_t scan);
+    // Type 1: the compressed bytes of each scan of [scanBegin, scanEnd), which the last
+    // hintWillReadScanRange of the frame loaded, in `blobs` (resized to the range), as
+    // getScanBlob gives them; the frame is looked up once.
+    void getScanBlobs(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
+                      std::vector<std::pair<const std::uint8_t*, std::uint32_t>>& blobs);
     // Type 1 reads the compressed bytes of the range in one piece; type 2 does nothing.
     void hintWillReadScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd);
     // The frame's row of Frames, read once per frame id; CorruptFrameDataError(frame,

@@ -58,6 +58,11 @@ void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uin
 void copyScaledIntensities(const std::uint8_t* from, std::size_t count, std::uint8_t* to,
                            const IntensityScale& scale, SimdPath path);
 
+// Writes `scans` scans laid out as per scan counts[k] indices and then as many intensities, from
+// `values` to `out` (apart) in the same layout, the intensities scaled as scaleIntensities does.
+void copyScaledScans(const std::uint32_t* values, const std::uint32_t* counts, std::size_t scans,
+                     std::uint8_t* out, const IntensityScale& scale);
+
 // Callback wrapper that scales each intensity (a scaled IntensityScale) on its way on.
 template <class Callback>
 struct ScaledCallback {

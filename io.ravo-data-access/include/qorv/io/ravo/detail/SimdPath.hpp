@@ -3,7 +3,7 @@
 namespace qorv::io::ravo::detail {
 
 // The instruction sets the bulk decoders choose from at run time, each wider one including the
-// narrower ones (AVX-512 means its F, DQ and VL parts). Every path gives the same bits; the
+// narrower ones (AVX-512 means its F, DQ, VL and BW parts). Every path gives the same bits; the
 // baseline is SSE2 on x86-64 (scalar code elsewhere).
 enum class SimdPath { Baseline, Avx2, Avx512 };
 
