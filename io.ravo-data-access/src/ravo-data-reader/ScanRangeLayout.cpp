@@ -66,10 +66,10 @@ void writeScanRun(const OvdFrameReader& block, std::uint32_t scanBegin, std::uin
 }
 
 // A large frame's byte planes are gathered on worker threads (the process-wide count), each
-// writing a run of scans of at least this many values (about 0.1 ms of work); smaller frames are
+// writing a run of scans of at least this many values (some 50 us of work); smaller frames are
 // written serially. Beyond kMaxWriters the writers only share the memory bandwidth, and on a busy
 // machine wait longer for the last of them.
-constexpr std::uint64_t kValuesPerWriter = std::uint64_t{1} << 18;
+constexpr std::uint64_t kValuesPerWriter = std::uint64_t{1} << 17;
 constexpr int kMaxWriters = 8;
 
 // Writes the layout of scans [scanBegin, scanEnd) of the loaded block, which were checked and
