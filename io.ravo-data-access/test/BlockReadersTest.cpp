@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -12,12 +13,14 @@
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 #include "qorv/io/ravo/detail/decompression/OvdReaderCache.hpp"
 #include "qorv/io/ravo/detail/decompression/OvsSpectraReader.hpp"
+#include "qorv/io/ravo/detail/decompression/PositionedFile.hpp"
 #include "qorv/io/ravo/detail/decompression/Rle2Decoding.hpp"
 #include "qorv/io/ravo/detail/uimf-decompression/UimfDecoding.hpp"
 #include "qorv/test/AcquisitionWriter.hpp"
 #include "qorv/test/BlockEncoding.hpp"
 #include "qorv/test/ErrorText.hpp"
 #include "qorv/test/RandomFrames.hpp"
+#include "qorv/test/TempFolder.hpp"
 
 #include <zstd.h>
 
@@ -28,6 +31,7 @@ using qorv::io::ravo::CorruptScanDataError;
 using qorv::io::ravo::OvdFrameReader;
 using qorv::io::ravo::OvdReaderCache;
 using qorv::io::ravo::OvsSpectraReader;
+using qorv::io::ravo::binary::PositionedFile;
 using qorv::test::errorText;
 using qorv::test::Peak;
 using qorv::test::ScanPeaks;
@@ -90,6 +94,51 @@ TEST(OvdFrameReader, RandomFramesRoundTripAndStayLoaded) {
     std::istringstream empty;
     reader.fill(empty, 1, file.offsets[1]);
     EXPECT_EQ(type2Scan(reader, 0), second[0]);
+}
+
+// Blocks far smaller and far larger than the one before, and a last block that ends the file,
+// read by one reader from a file and from memory: every frame round-trips, and a block cut short
+// after a larger one fails as a cut block does.
+TEST(OvdFrameReader, BlocksOfChangingSizesRoundTripFromFileAndMemory) {
+    std::mt19937 rng(5);
+    std::vector<std::vector<ScanPeaks>> frames;
+    std::vector<Bytes> blocks;
+    for (const std::uint32_t peaks : {40u, 400u, 2u, 4000u, 40u, 40u, 0u, 400u}) {
+        qorv::test::RandomScanOptions options;
+        options.strictlyAscending = false;
+        options.maxPeaksPerScan = peaks;
+        options.numScans = peaks == 0 ? 3 : 20;
+        frames.push_back(peaks == 0 ? std::vector<ScanPeaks>(3)
+                                    : qorv::test::randomScans(rng, options));
+        blocks.push_back(peaks == 0 ? qorv::test::encodeType2HeaderOnlyBlock(3)
+                                    : qorv::test::encodeType2Block(frames.back()));
+    }
+    const BlockFile file(blocks);
+    qorv::test::TempFolder temp;
+    const std::string path = (temp.path() / "blocks").string();
+    std::ofstream(path, std::ios::binary) << file.bytes;
+    PositionedFile onDisk(path);
+    auto inMemory = file.stream();
+    for (std::istream* stream :
+         {static_cast<std::istream*>(&onDisk), static_cast<std::istream*>(&inMemory)}) {
+        OvdFrameReader reader;
+        for (const std::size_t f : {0, 1, 2, 3, 4, 5, 6, 7, 2, 0, 3}) {
+            reader.fill(*stream, static_cast<std::int64_t>(f), file.offsets[f]);
+            ASSERT_EQ(reader.numScans(), frames[f].size());
+            for (std::uint32_t s = 0; s < frames[f].size(); ++s) {
+                EXPECT_EQ(type2Scan(reader, s), frames[f][s]) << "frame " << f << " scan " << s;
+            }
+        }
+    }
+    const Bytes& large = blocks[3];
+    const BlockFile cut({large, Bytes(large.begin(), large.end() - 1)});
+    auto stream = cut.stream();
+    OvdFrameReader reader;
+    reader.fill(stream, 1, cut.offsets[0]);
+    EXPECT_EQ(errorText([&] { reader.fill(stream, 2, cut.offsets[1]); }),
+              "CorruptFrameDataError for FrameId=2: Error reading frame data.");
+    reader.fill(stream, 1, cut.offsets[0]);
+    EXPECT_EQ(type2Scan(reader, 0), frames[3][0]);
 }
 
 TEST(OvdFrameReader, HeaderOnlyAndMissingBlocks) {

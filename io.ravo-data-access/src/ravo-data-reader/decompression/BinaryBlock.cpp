@@ -54,9 +54,7 @@ void resizeWorkBuffer(std::vector<std::uint8_t>& buffer, std::size_t size) {
     buffer.resize(size);
 }
 
-template <std::size_t N>
-std::array<std::uint32_t, N> readBlockHeader(std::istream& stream, std::int64_t offset,
-                                             std::int64_t id) {
+void seekToBlock(std::istream& stream, std::int64_t offset, std::int64_t id) {
     // A failed earlier read must not make every later block unreadable.
     stream.clear();
     stream.seekg(offset);
@@ -64,6 +62,12 @@ std::array<std::uint32_t, N> readBlockHeader(std::istream& stream, std::int64_t 
         QORV_RAISE_TRACED(CorruptFrameDataError(
             id, describeStreamState("Can't seek to binary header. Current position: ", stream)));
     }
+}
+
+template <std::size_t N>
+std::array<std::uint32_t, N> readBlockHeader(std::istream& stream, std::int64_t offset,
+                                             std::int64_t id) {
+    seekToBlock(stream, offset, id);
     std::uint8_t bytes[4 * N];
     stream.read(reinterpret_cast<char*>(bytes), sizeof bytes);
     if (stream.gcount() != static_cast<std::streamsize>(sizeof bytes)) {

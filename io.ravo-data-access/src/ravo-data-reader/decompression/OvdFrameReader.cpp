@@ -1,5 +1,7 @@
 #include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -8,12 +10,18 @@
 #include "qorv/io/ravo/detail/decompression/BinaryBlock.hpp"
 #include "qorv/io/ravo/detail/decompression/BlockLimits.hpp"
 #include "qorv/io/ravo/detail/decompression/BytePlanes.hpp"
+#include "qorv/io/ravo/detail/decompression/PositionedFile.hpp"
 
 namespace qorv::io::ravo {
 
 namespace {
 constexpr std::uint32_t kHeaderSize = 8;
-}
+// The first read of a block asks for the last block's size plus 1/16 and 512 bytes, at most 1 MiB
+// (beyond that a second read costs nothing next to the decompression).
+constexpr std::size_t kGuessSlackDivisor = 16;
+constexpr std::size_t kGuessSlackBytes = 512;
+constexpr std::size_t kMaxGuessBytes = std::size_t{1} << 20;
+}  // namespace
 
 OvdFrameReader::OvdFrameReader() : loadedOffset_(binary::kNoBlockLoaded) {}
 
@@ -28,22 +36,59 @@ void OvdFrameReader::fill(std::istream& stream, std::int64_t frame, std::int64_t
         loadedOffset_ = offset;
         return;
     }
-    const auto [size, numScans] = binary::readBlockHeader<2>(stream, offset, frame);
+    const auto [size, numScans] = readHeaderAndBlock(stream, frame, offset);
+    if (size == kHeaderSize) {
+        decompressed_.clear();
+    } else {
+        binary::decompressBlock(compressed_.data() + kHeaderSize, size - kHeaderSize, frame, zstd_,
+                                decompressed_);
+        buildScanStarts(frame, numScans);
+    }
+    numScans_ = numScans;
+    loadedOffset_ = offset;
+}
+
+std::pair<std::uint32_t, std::uint32_t> OvdFrameReader::readHeaderAndBlock(std::istream& stream,
+                                                                           std::int64_t frame,
+                                                                           std::int64_t offset) {
+    binary::seekToBlock(stream, offset, frame);
+    // Blocks of one acquisition have similar sizes: reading the header with as many bytes as the
+    // last block had (and a little more) makes a frame one read. The guess stays small enough
+    // that a read after a large block still lets its buffer shrink.
+    const std::size_t guess = std::min(
+        kHeaderSize + lastBlockBytes_ + lastBlockBytes_ / kGuessSlackDivisor + kGuessSlackBytes,
+        kMaxGuessBytes);
+    binary::resizeWorkBuffer(compressed_, guess);
+    stream.read(reinterpret_cast<char*>(compressed_.data()), static_cast<std::streamsize>(guess));
+    const auto got = static_cast<std::size_t>(stream.gcount());
+    if (got < kHeaderSize) {
+        QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading binary header."));
+    }
+    std::uint32_t words[2];
+    std::memcpy(words, compressed_.data(), sizeof words);
+    const std::uint32_t size = words[0];
     if (size < kHeaderSize) {
         QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Compressed frame size too small."));
     }
     if (size > binary::kMaxCompressedBlockSize) {
         QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Compressed scan size too large."));
     }
-    if (size == kHeaderSize) {
-        decompressed_.clear();
-    } else {
-        binary::readAndDecompress(size - kHeaderSize, frame, stream, zstd_, compressed_,
-                                  decompressed_);
-        buildScanStarts(frame, numScans);
+    if (size > got) {
+        // A short first read met the end of the stream; otherwise the rest must be in the file
+        // before the buffer grows for it.
+        const std::size_t rest = size - got;
+        if (got < guess || !binary::hasBytes(stream, rest)) {
+            QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading frame data."));
+        }
+        compressed_.resize(size);
+        stream.read(reinterpret_cast<char*>(compressed_.data() + got),
+                    static_cast<std::streamsize>(rest));
+        if (stream.gcount() != static_cast<std::streamsize>(rest)) {
+            QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading frame data."));
+        }
     }
-    numScans_ = numScans;
-    loadedOffset_ = offset;
+    lastBlockBytes_ = size - kHeaderSize;
+    return {size, words[1]};
 }
 
 void OvdFrameReader::buildScanStarts(std::int64_t frame, std::uint32_t numScans) {

@@ -18,6 +18,10 @@ std::string describeStreamState(const char* prefix, std::istream& stream);
 // which asks a PositionedFile without seeking).
 std::int64_t remainingBytes(std::istream& stream);
 
+// Seeks to `offset`, clearing any earlier error state first. Raises CorruptFrameDataError(id)
+// when the stream cannot go there.
+void seekToBlock(std::istream& stream, std::int64_t offset, std::int64_t id);
+
 // Seeks to `offset` (clearing any earlier error state first) and reads the N little-endian
 // header words of a block; leaves the stream just after them. Raises CorruptFrameDataError(id).
 // Instantiated for N = 2.

@@ -38,6 +38,11 @@ class OvdFrameReader {
     std::int64_t loadedOffset() const { return loadedOffset_; }
 
   private:
+    // Reads the block at `offset` whole (header included) into compressed_; returns its size
+    // with header and its number of scans.
+    std::pair<std::uint32_t, std::uint32_t> readHeaderAndBlock(std::istream& stream,
+                                                               std::int64_t frame,
+                                                               std::int64_t offset);
     void buildScanStarts(std::int64_t frame, std::uint32_t numScans);
 
     std::vector<std::uint8_t> compressed_;
@@ -45,6 +50,7 @@ class OvdFrameReader {
     std::vector<std::uint32_t> scanStarts_;
     std::int64_t loadedOffset_;
     std::uint32_t numScans_ = 0;
+    std::size_t lastBlockBytes_ = 0;
     binary::ZStdDeompressionHandler zstd_;
 };
 
