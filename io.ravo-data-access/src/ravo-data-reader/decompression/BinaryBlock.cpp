@@ -1,5 +1,6 @@
 #include "qorv/io/ravo/detail/decompression/BinaryBlock.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -46,12 +47,26 @@ std::int64_t remainingBytes(std::istream& stream) {
     return static_cast<std::int64_t>(end - here);
 }
 
+namespace {
+bool isMostlyUnused(const std::vector<std::uint8_t>& buffer, std::size_t size) {
+    return buffer.capacity() > kKeptWorkBufferBytes && size < buffer.capacity() / kShrinkFactor;
+}
+}  // namespace
+
 void resizeWorkBuffer(std::vector<std::uint8_t>& buffer, std::size_t size) {
-    if (buffer.capacity() > kKeptWorkBufferBytes && size < buffer.capacity() / kShrinkFactor) {
+    if (isMostlyUnused(buffer, size)) {
         std::vector<std::uint8_t>(size).swap(buffer);
         return;
     }
     buffer.resize(size);
+}
+
+void shrinkWorkBuffer(std::vector<std::uint8_t>& buffer, std::size_t used) {
+    if (isMostlyUnused(buffer, used)) {
+        const auto end =
+            buffer.begin() + static_cast<std::ptrdiff_t>(std::min(used, buffer.size()));
+        std::vector<std::uint8_t>(buffer.begin(), end).swap(buffer);
+    }
 }
 
 void seekToBlock(std::istream& stream, std::int64_t offset, std::int64_t id) {

@@ -58,7 +58,10 @@ std::pair<std::uint32_t, std::uint32_t> OvdFrameReader::readHeaderAndBlock(std::
     const std::size_t guess = std::min(
         kHeaderSize + lastBlockBytes_ + lastBlockBytes_ / kGuessSlackDivisor + kGuessSlackBytes,
         kMaxGuessBytes);
-    binary::resizeWorkBuffer(compressed_, guess);
+    // Grown only here: whether a large buffer shrinks depends on the block's own size.
+    if (compressed_.size() < guess) {
+        compressed_.resize(guess);
+    }
     stream.read(reinterpret_cast<char*>(compressed_.data()), static_cast<std::streamsize>(guess));
     const auto got = static_cast<std::size_t>(stream.gcount());
     if (got < kHeaderSize) {
@@ -87,6 +90,7 @@ std::pair<std::uint32_t, std::uint32_t> OvdFrameReader::readHeaderAndBlock(std::
             QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading frame data."));
         }
     }
+    binary::shrinkWorkBuffer(compressed_, size);
     lastBlockBytes_ = size - kHeaderSize;
     return {size, words[1]};
 }

@@ -34,6 +34,10 @@ std::array<std::uint32_t, N> readBlockHeader(std::istream& stream, std::int64_t 
 // does not keep its memory with the reader until it is closed.
 void resizeWorkBuffer(std::vector<std::uint8_t>& buffer, std::size_t size);
 
+// The same shrink rule for a buffer of which only the first `used` bytes matter: a large one
+// that would now be mostly unused is replaced by a copy of those bytes.
+void shrinkWorkBuffer(std::vector<std::uint8_t>& buffer, std::size_t used);
+
 // Reads `size` bytes from the current position into `compressed` and decompresses the one zstd
 // frame they hold into `output`, whose size becomes the frame's recorded content size. Raises
 // CorruptFrameDataError(id) when the bytes are missing, the content size is unknown, above
