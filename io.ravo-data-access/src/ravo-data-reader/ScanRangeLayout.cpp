@@ -72,6 +72,36 @@ void writeScanRun(const OvdFrameReader& block, std::uint32_t scanBegin, std::uin
 constexpr std::uint64_t kValuesPerWriter = std::uint64_t{1} << 17;
 constexpr int kMaxWriters = 8;
 
+// Where each of `runs` runs of consecutive scans of about equal weight starts: run k at scan
+// first[k], with before[k] of the range's weight in the scans before it; first[runs] is scanEnd
+// and before[runs] the weight `total` of scans [scanBegin, scanEnd), weightOf(scan) each.
+struct ScanRuns {
+    std::array<std::uint32_t, kMaxWriters + 1> first{};
+    std::array<std::uint64_t, kMaxWriters + 1> before{};
+};
+
+template <class WeightOf>
+ScanRuns splitIntoRuns(std::uint32_t scanBegin, std::uint32_t scanEnd, std::uint64_t total,
+                       std::size_t runs, const WeightOf& weightOf) {
+    ScanRuns split;
+    split.first[0] = scanBegin;
+    std::uint64_t done = 0;
+    std::size_t run = 1;
+    for (std::uint32_t scan = scanBegin; scan < scanEnd && run < runs; ++scan) {
+        done += weightOf(scan);
+        if (done >= total * run / runs) {
+            split.first[run] = scan + 1;
+            split.before[run] = done;
+            ++run;
+        }
+    }
+    for (; run <= runs; ++run) {
+        split.first[run] = scanEnd;
+        split.before[run] = total;
+    }
+    return split;
+}
+
 // Writes the layout of scans [scanBegin, scanEnd) of the loaded block, which were checked and
 // make `values` 32-bit values, to `out`.
 void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
@@ -83,32 +113,19 @@ void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint3
         writeScanRun(block, scanBegin, scanEnd, out, body, scale);
         return;
     }
-    // Runs of about equal values: where each starts, in scans and in body values.
-    std::array<std::uint32_t, kMaxWriters + 1> runScan{};
-    std::array<std::uint64_t, kMaxWriters + 1> runBody{};
-    const std::uint64_t bodyValues = values - (scanEnd - scanBegin);
-    std::uint64_t done = 0;
-    std::int64_t run = 1;
-    runScan[0] = scanBegin;
-    for (std::uint32_t scan = scanBegin; scan < scanEnd && run < writers; ++scan) {
-        const auto [first, last] = block.entries(scan);
-        done += first < last ? last - first : 0;
-        if (done >=
-            bodyValues * static_cast<std::uint64_t>(run) / static_cast<std::uint64_t>(writers)) {
-            runScan[static_cast<std::size_t>(run)] = scan + 1;
-            runBody[static_cast<std::size_t>(run)] = done;
-            ++run;
-        }
-    }
-    for (; run <= writers; ++run) {
-        runScan[static_cast<std::size_t>(run)] = scanEnd;
-        runBody[static_cast<std::size_t>(run)] = bodyValues;
-    }
+    // Runs of about equal body values.
+    const ScanRuns split =
+        splitIntoRuns(scanBegin, scanEnd, values - (scanEnd - scanBegin),
+                      static_cast<std::size_t>(writers), [&](std::uint32_t scan) -> std::uint64_t {
+                          const auto [first, last] = block.entries(scan);
+                          return first < last ? last - first : 0;
+                      });
 #pragma omp parallel for num_threads(static_cast <int>(writers)) schedule(static, 1)
     for (std::int64_t k = 0; k < writers; ++k) {
         const auto at = static_cast<std::size_t>(k);
-        writeScanRun(block, runScan[at], runScan[at + 1],
-                     out + 4 * std::size_t{runScan[at] - scanBegin}, body + 4 * runBody[at], scale);
+        writeScanRun(block, split.first[at], split.first[at + 1],
+                     out + 4 * std::size_t{split.first[at] - scanBegin},
+                     body + 4 * split.before[at], scale);
     }
 }
 
@@ -295,19 +312,10 @@ bool ScanRangeLayout::decodeOnWorkers(OvdReader& reader, std::int64_t frame,
                                       std::uint32_t scanEnd, std::uint64_t compressed,
                                       std::size_t runs, std::size_t workers) {
     // Runs of about equal compressed bytes.
-    std::array<std::uint32_t, kMaxWriters + 1> runFirst{};
-    runFirst[0] = scanBegin;
-    std::size_t run = 1;
-    std::uint64_t done = 0;
-    for (std::uint32_t scan = scanBegin; scan < scanEnd && run < runs; ++scan) {
-        done += blobs_[scan - scanBegin].second;
-        if (done >= compressed * run / runs) {
-            runFirst[run++] = scan + 1;
-        }
-    }
-    for (; run <= runs; ++run) {
-        runFirst[run] = scanEnd;
-    }
+    const std::array<std::uint32_t, kMaxWriters + 1> runFirst =
+        splitIntoRuns(scanBegin, scanEnd, compressed, runs, [&](std::uint32_t scan) {
+            return std::uint64_t{blobs_[scan - scanBegin].second};
+        }).first;
     decoded_.start(blockOffset, scanBegin, scanEnd, runs);
     for (std::size_t k = 0; k < runs; ++k) {
         decoded_.run(k, runFirst[k]);
