@@ -24,9 +24,19 @@ bool byPosition(const SparseEntry& a, const SparseEntry& b) {
     return a.position < b.position;
 }
 
+// Nearly sorted input is the common case: the largest entry so far is kept in a register, so an
+// entry already in place costs one comparison and no store.
 void insertionSort(SparseEntry* first, SparseEntry* last) {
+    if (last - first < 2) {
+        return;
+    }
+    std::uint32_t largest = first->position;
     for (SparseEntry* i = first + 1; i < last; ++i) {
         const SparseEntry moving = *i;
+        if (moving.position >= largest) {
+            largest = moving.position;
+            continue;
+        }
         SparseEntry* j = i;
         for (; j > first && moving.position < (j - 1)->position; --j) {
             *j = *(j - 1);
