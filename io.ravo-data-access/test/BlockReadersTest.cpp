@@ -200,6 +200,119 @@ TEST(OvdFrameReader, CorruptBlocksFailWithTheirTextAndLeaveNothingLoaded) {
     }
 }
 
+// The recorded content size of the zstd frame of a type 2 block, which the test frames keep in 4
+// bytes.
+void setContentSize(Bytes& block, std::uint32_t size) {
+    const std::uint8_t descriptor = block[8 + 4];
+    ASSERT_EQ(descriptor >> 6, 2) << "content size not in 4 bytes";
+    const bool singleSegment = (descriptor & 0x20) != 0;
+    constexpr std::size_t kDictionaryIdBytes[] = {0, 1, 2, 4};
+    putWord(block, 8 + 5 + (singleSegment ? 0 : 1) + kDictionaryIdBytes[descriptor & 3], size);
+}
+
+struct Loaded {
+    std::string error;
+    std::uint32_t numScans = 0;
+    Bytes data;
+    bool operator==(const Loaded& other) const {
+        return error == other.error && numScans == other.numScans && data == other.data;
+    }
+};
+
+Loaded load(OvdFrameReader& reader, std::istream& stream, std::int64_t offset) {
+    Loaded loaded;
+    loaded.error = errorText([&] { reader.fill(stream, 7, offset); });
+    if (loaded.error == qorv::test::kNoError) {
+        loaded.numScans = reader.numScans();
+        loaded.data = reader.data();
+    }
+    return loaded;
+}
+
+// Blocks above 1 MiB read by a reader that holds a larger frame already (it decompresses them
+// while it reads them in pieces) give what a new reader (which reads them whole) gives: the
+// frame, or for blocks cut, corrupt, claiming other sizes or followed by other bytes the same
+// error; after each the reader reads a good block again.
+TEST(OvdFrameReader, LargeBlocksReadInPiecesAsWhole) {
+    std::mt19937 rng(17);
+    const auto largeScans = [&](std::uint32_t numScans) {
+        qorv::test::RandomScanOptions options;
+        options.numScans = numScans;
+        options.maxPeaksPerScan = 1000;
+        options.maxIndex = 1u << 30;
+        options.maxIntensity = 1u << 20;
+        options.strictlyAscending = false;
+        return qorv::test::randomScans(rng, options);
+    };
+    const Bytes larger = qorv::test::encodeType2Block(largeScans(1200));
+    const auto frame = largeScans(1000);
+    const Bytes good = qorv::test::encodeType2Block(frame);
+    ASSERT_GT(good.size(), std::size_t{1} << 20);
+    const std::uint32_t content = [&] {
+        const auto size = ZSTD_getFrameContentSize(good.data() + 8, good.size() - 8);
+        return static_cast<std::uint32_t>(size);
+    }();
+    const auto withSize = [&](std::uint32_t size) {
+        Bytes block = good;
+        setContentSize(block, size);
+        return block;
+    };
+    const auto cutBy = [&](std::size_t bytes, bool keepSizeWord) {
+        Bytes block(good.begin(), good.end() - static_cast<std::ptrdiff_t>(bytes));
+        if (!keepSizeWord) {
+            putWord(block, 0, static_cast<std::uint32_t>(block.size()));
+        }
+        return block;
+    };
+    Bytes corrupt = good;
+    for (std::size_t i = good.size() / 2; i < good.size() / 2 + 64; ++i) {
+        corrupt[i] ^= 0x5A;
+    }
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), 100, 0xAB);
+    putWord(trailing, 0, static_cast<std::uint32_t>(trailing.size()));
+    struct Case {
+        const char* name;
+        Bytes block;  // the last block of the file
+        bool fails;   // false: may also decode, to other values
+    };
+    const Case cases[] = {
+        {"whole", good, false},
+        {"zstd frame cut short", cutBy(1000, false), true},
+        {"block cut short by the end of the file", cutBy(1000, true), true},
+        {"corrupt bytes", corrupt, false},
+        {"content size one byte more", withSize(content + 1), true},
+        {"content size one byte less", withSize(content - 1), true},
+        {"content size of 1 GiB", withSize(1u << 30), true},
+        {"other bytes after the frame", trailing, true},
+    };
+    qorv::test::TempFolder temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BlockFile file({larger, good, c.block});
+        const std::string path = (temp.path() / "blocks").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << file.bytes;
+        PositionedFile onDisk(path);
+        auto inMemory = file.stream();
+        for (std::istream* stream :
+             {static_cast<std::istream*>(&onDisk), static_cast<std::istream*>(&inMemory)}) {
+            OvdFrameReader fresh;
+            const Loaded whole = load(fresh, *stream, file.offsets[2]);
+            if (c.fails) {
+                EXPECT_NE(whole.error, qorv::test::kNoError);
+            }
+            OvdFrameReader warm;
+            warm.fill(*stream, 1, file.offsets[0]);
+            EXPECT_EQ(load(warm, *stream, file.offsets[2]), whole);
+            warm.fill(*stream, 2, file.offsets[1]);
+            ASSERT_EQ(warm.numScans(), frame.size());
+            for (const std::uint32_t s : {0u, 1u, 500u, 999u}) {
+                EXPECT_EQ(type2Scan(warm, s), frame[s]) << "scan " << s;
+            }
+        }
+    }
+}
+
 Bytes type1Block(std::uint32_t numScans, const std::vector<std::uint32_t>& offsets) {
     Bytes block(8 + 4 * offsets.size());
     putWord(block, 4, numScans);

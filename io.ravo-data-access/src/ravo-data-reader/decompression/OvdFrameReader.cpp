@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_d_stableOutBuffer
+#include <zstd.h>
+
 #include "qorv/diag/Raise.hpp"
 #include "qorv/io/ravo/CorruptFrameDataError.hpp"
 #include "qorv/io/ravo/detail/decompression/BinaryBlock.hpp"
@@ -21,9 +24,17 @@ constexpr std::uint32_t kHeaderSize = 8;
 constexpr std::size_t kGuessSlackDivisor = 16;
 constexpr std::size_t kGuessSlackBytes = 512;
 constexpr std::size_t kMaxGuessBytes = std::size_t{1} << 20;
+// A block larger than its first read is read on in pieces of this size, each decompressed while
+// it is still in the processor's cache; after a block that large, the first read is one piece.
+constexpr std::size_t kPieceBytes = std::size_t{128} << 10;
 }  // namespace
 
-OvdFrameReader::OvdFrameReader() : loadedOffset_(binary::kNoBlockLoaded) {}
+OvdFrameReader::OvdFrameReader() : loadedOffset_(binary::kNoBlockLoaded) {
+    // Streamed frames are written straight into decompressed_, which holds the whole frame, so
+    // that zstd keeps no window of its own whatever window the frame asks for.
+    ZSTD_DCtx_setParameter(zstd_.context(), ZSTD_d_stableOutBuffer, 1);
+    ZSTD_DCtx_setParameter(zstd_.context(), ZSTD_d_windowLogMax, ZSTD_WINDOWLOG_MAX);
+}
 
 void OvdFrameReader::fill(std::istream& stream, std::int64_t frame, std::int64_t offset) {
     if (offset == loadedOffset_) {
@@ -36,29 +47,42 @@ void OvdFrameReader::fill(std::istream& stream, std::int64_t frame, std::int64_t
         loadedOffset_ = offset;
         return;
     }
-    const auto [size, numScans] = readHeaderAndBlock(stream, frame, offset);
-    if (size == kHeaderSize) {
+    const BlockStart start = readBlockStart(stream, frame, offset);
+    if (start.size == kHeaderSize) {
         decompressed_.clear();
     } else {
-        binary::decompressBlock(compressed_.data() + kHeaderSize, size - kHeaderSize, frame, zstd_,
-                                decompressed_);
-        buildScanStarts(frame, numScans);
+        if (start.got < start.size && decompressStreamed(stream, start)) {
+            binary::shrinkWorkBuffer(compressed_, kHeaderSize + kPieceBytes);
+        } else {
+            if (start.got < start.size) {
+                // Read whole and decompressed at once, which reports any fault of the block.
+                binary::seekToBlock(stream, offset, frame);
+                readBlockRest(stream, frame, {start.size, start.numScans, 0});
+            }
+            binary::shrinkWorkBuffer(compressed_, start.size);
+            binary::decompressBlock(compressed_.data() + kHeaderSize, start.size - kHeaderSize,
+                                    frame, zstd_, decompressed_);
+        }
+        buildScanStarts(frame, start.numScans);
     }
-    numScans_ = numScans;
+    numScans_ = start.numScans;
     loadedOffset_ = offset;
 }
 
-std::pair<std::uint32_t, std::uint32_t> OvdFrameReader::readHeaderAndBlock(std::istream& stream,
-                                                                           std::int64_t frame,
-                                                                           std::int64_t offset) {
+OvdFrameReader::BlockStart OvdFrameReader::readBlockStart(std::istream& stream, std::int64_t frame,
+                                                          std::int64_t offset) {
     binary::seekToBlock(stream, offset, frame);
     // Blocks of one acquisition have similar sizes: reading the header with as many bytes as the
     // last block had (and a little more) makes a frame one read. The guess stays small enough
     // that a read after a large block still lets its buffer shrink.
-    const std::size_t guess = std::min(
-        kHeaderSize + lastBlockBytes_ + lastBlockBytes_ / kGuessSlackDivisor + kGuessSlackBytes,
-        kMaxGuessBytes);
-    // Grown only here: whether a large buffer shrinks depends on the block's own size.
+    const std::size_t guess =
+        lastBlockBytes_ + kHeaderSize > kMaxGuessBytes
+            ? kHeaderSize + kPieceBytes
+            : std::min(kHeaderSize + lastBlockBytes_ + lastBlockBytes_ / kGuessSlackDivisor +
+                           kGuessSlackBytes,
+                       kMaxGuessBytes);
+    // Grown only here and for the rest of a block: whether a large buffer shrinks depends on the
+    // block's own size.
     if (compressed_.size() < guess) {
         compressed_.resize(guess);
     }
@@ -76,23 +100,72 @@ std::pair<std::uint32_t, std::uint32_t> OvdFrameReader::readHeaderAndBlock(std::
     if (size > binary::kMaxCompressedBlockSize) {
         QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Compressed scan size too large."));
     }
-    if (size > got) {
-        // A short first read met the end of the stream; otherwise the rest must be in the file
-        // before the buffer grows for it.
-        const std::size_t rest = size - got;
-        if (got < guess || !binary::hasBytes(stream, rest)) {
-            QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading frame data."));
-        }
-        compressed_.resize(size);
-        stream.read(reinterpret_cast<char*>(compressed_.data() + got),
-                    static_cast<std::streamsize>(rest));
-        if (stream.gcount() != static_cast<std::streamsize>(rest)) {
-            QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading frame data."));
-        }
+    // A short first read met the end of the stream; otherwise the rest must be in the file before
+    // anything grows for it.
+    if (size > got && (got < guess || !binary::hasBytes(stream, size - got))) {
+        QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading frame data."));
     }
-    binary::shrinkWorkBuffer(compressed_, size);
     lastBlockBytes_ = size - kHeaderSize;
-    return {size, words[1]};
+    return {size, words[1], std::min<std::size_t>(got, size)};
+}
+
+void OvdFrameReader::readBlockRest(std::istream& stream, std::int64_t frame,
+                                   const BlockStart& start) {
+    const std::size_t rest = start.size - start.got;
+    if (compressed_.size() < start.size) {
+        compressed_.resize(start.size);
+    }
+    stream.read(reinterpret_cast<char*>(compressed_.data() + start.got),
+                static_cast<std::streamsize>(rest));
+    if (stream.gcount() != static_cast<std::streamsize>(rest)) {
+        QORV_RAISE_TRACED(CorruptFrameDataError(frame, "Error reading frame data."));
+    }
+}
+
+// Only into a buffer that already holds the frame's recorded size: it grew for an earlier frame
+// whose size was checked against what its blocks produce, so a size recorded in a hostile block
+// makes nothing grow here. Anything out of the ordinary (an unreadable or unknown size, a zstd
+// error, a frame that ends before or after the block's bytes or produces another size, a short
+// read) returns false, and the block is then read whole and decompressed at once, which raises
+// the fault's own error; a frame that decompresses here decompresses there to the same bytes.
+bool OvdFrameReader::decompressStreamed(std::istream& stream, const BlockStart& start) {
+    const std::uint8_t* first = compressed_.data() + kHeaderSize;
+    const unsigned long long content = ZSTD_getFrameContentSize(first, start.got - kHeaderSize);
+    // Unknown and unreadable content sizes are error codes to ZSTD_isError as well.
+    if (ZSTD_isError(content) || content == 0 || content > decompressed_.capacity()) {
+        return false;
+    }
+    if (compressed_.size() < kPieceBytes) {
+        compressed_.resize(kPieceBytes);
+        first = compressed_.data() + kHeaderSize;
+    }
+    binary::resizeWorkBuffer(decompressed_, static_cast<std::size_t>(content));
+    ZSTD_DCtx* context = zstd_.context();
+    ZSTD_DCtx_reset(context, ZSTD_reset_session_only);
+    ZSTD_outBuffer out{decompressed_.data(), decompressed_.size(), 0};
+    ZSTD_inBuffer in{first, start.got - kHeaderSize, 0};
+    std::size_t left = start.size - start.got;
+    for (;;) {
+        const std::size_t next = ZSTD_decompressStream(context, &out, &in);
+        if (ZSTD_isError(next)) {
+            return false;
+        }
+        if (next == 0) {  // the frame is complete
+            return in.pos == in.size && left == 0 && out.pos == out.size;
+        }
+        // Input left over means the output is full before the frame ends.
+        if (in.pos < in.size || left == 0) {
+            return false;
+        }
+        const std::size_t piece = std::min(left, kPieceBytes);
+        stream.read(reinterpret_cast<char*>(compressed_.data()),
+                    static_cast<std::streamsize>(piece));
+        if (stream.gcount() != static_cast<std::streamsize>(piece)) {
+            return false;
+        }
+        left -= piece;
+        in = {compressed_.data(), piece, 0};
+    }
 }
 
 void OvdFrameReader::buildScanStarts(std::int64_t frame, std::uint32_t numScans) {

@@ -38,11 +38,19 @@ class OvdFrameReader {
     std::int64_t loadedOffset() const { return loadedOffset_; }
 
   private:
-    // Reads the block at `offset` whole (header included) into compressed_; returns its size
-    // with header and its number of scans.
-    std::pair<std::uint32_t, std::uint32_t> readHeaderAndBlock(std::istream& stream,
-                                                               std::int64_t frame,
-                                                               std::int64_t offset);
+    struct BlockStart {
+        std::uint32_t size;  // with header
+        std::uint32_t numScans;
+        std::size_t got;  // bytes of the block in compressed_, header included
+    };
+    // Reads the header of the block at `offset` with as many bytes after it as the last block
+    // suggests into compressed_; checks the block's size against the limits and the file.
+    BlockStart readBlockStart(std::istream& stream, std::int64_t frame, std::int64_t offset);
+    // Reads the bytes of the block after the first `start.got` into compressed_.
+    void readBlockRest(std::istream& stream, std::int64_t frame, const BlockStart& start);
+    // Decompresses a block larger than its first read straight into decompressed_ while the rest
+    // is read in pieces; false when that cannot be done (see the definition).
+    bool decompressStreamed(std::istream& stream, const BlockStart& start);
     void buildScanStarts(std::int64_t frame, std::uint32_t numScans);
 
     std::vector<std::uint8_t> compressed_;
