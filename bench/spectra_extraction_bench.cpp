@@ -176,7 +176,7 @@ void MsmsExtractionOverZstd(benchmark::State& state) {
     RawZstd zstd(f);
     std::uint64_t peaks = 0;
     extractAll(f, peaks);  // warm-up
-    std::vector<double> ratios;
+    std::vector<double> ratios, raws, extractions;
     bool zstdFirst = true;
     for (auto _ : state) {
         // Which run goes first alternates, so that neither always finds the caches warm.
@@ -191,8 +191,12 @@ void MsmsExtractionOverZstd(benchmark::State& state) {
         }
         zstdFirst = !zstdFirst;
         ratios.push_back(extraction / raw);
+        raws.push_back(raw * 1e3);
+        extractions.push_back(extraction * 1e3);
     }
     state.counters["extraction_over_zstd"] = bench::median(ratios);
+    state.counters["zstd_ms"] = bench::median(raws);
+    state.counters["extraction_ms"] = bench::median(extractions);
 }
 
 // The summed profiles of the same precursors: a dense array of every index per precursor.
