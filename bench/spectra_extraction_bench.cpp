@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <zstd.h>
@@ -43,6 +45,12 @@ constexpr std::uint32_t kMaxIndex = 400000;
 // Parent frames 1..10 (few scans), fragment frames 11..110; precursor ids 1..2000, each in one
 // fragment frame over its own 25 scans, with a parent among the ten.
 struct Fixture {
+    // The library's thread count; 0 for one per core.
+    void useThreads(std::int64_t count) const {
+        setThreads(count > 0 ? static_cast<std::uint32_t>(count)
+                             : std::max(1U, std::thread::hardware_concurrency()));
+    }
+
     boost::filesystem::path folder =
         boost::filesystem::temp_directory_path() / "ravodata-bench-spectra";
     std::vector<std::vector<std::uint8_t>> compressed;  // zstd frames of the fragment frames
@@ -52,6 +60,7 @@ struct Fixture {
     decltype(&ravo_open) open = nullptr;
     decltype(&ravo_read_korix_msms_v2) readMsms = nullptr;
     decltype(&ravo_read_korix_profile_msms_v2) readProfiles = nullptr;
+    decltype(&ravo_set_num_threads) setThreads = nullptr;
     uint64_t handle = 0;
 
     Fixture() {
@@ -102,6 +111,9 @@ struct Fixture {
             dlsym(library, "ravo_read_korix_msms_v2"));
         readProfiles = reinterpret_cast<decltype(&ravo_read_korix_profile_msms_v2)>(
             dlsym(library, "ravo_read_korix_profile_msms_v2"));
+        setThreads = reinterpret_cast<decltype(&ravo_set_num_threads)>(
+            dlsym(library, "ravo_set_num_threads"));
+        useThreads(0);
         handle = open(folder.string().c_str(), 0);
         if (handle == 0) {
             std::fprintf(stderr, "cannot open the generated acquisition\n");
@@ -152,8 +164,10 @@ bool extractAll(Fixture& f, std::uint64_t& peaks) {
     return f.readMsms(f.handle, f.precursorIds.data(), count, countPeaks, &peaks) == 1;
 }
 
+// With the library's thread count of the argument (0: one per core).
 void LibraryMsmsExtraction(benchmark::State& state) {
     Fixture& f = fixture();
+    f.useThreads(state.range(0));
     std::uint64_t peaks = 0;
     extractAll(f, peaks);  // warm-up
     const std::uint64_t before = bench::allocations.load();
@@ -167,16 +181,18 @@ void LibraryMsmsExtraction(benchmark::State& state) {
     state.counters["allocations_per_spectrum"] =
         static_cast<double>(bench::allocations.load() - before) /
         (static_cast<double>(state.iterations()) * count);
+    f.useThreads(0);
 }
 
 // `extraction_over_zstd`: the median of (extraction time / decompression time) over pairs of
 // runs taken one right after the other, which a busy machine slows alike.
 void MsmsExtractionOverZstd(benchmark::State& state) {
     Fixture& f = fixture();
+    f.useThreads(state.range(0));
     RawZstd zstd(f);
     std::uint64_t peaks = 0;
     extractAll(f, peaks);  // warm-up
-    std::vector<double> ratios;
+    std::vector<double> ratios, raws, extractions;
     bool zstdFirst = true;
     for (auto _ : state) {
         // Which run goes first alternates, so that neither always finds the caches warm.
@@ -191,8 +207,13 @@ void MsmsExtractionOverZstd(benchmark::State& state) {
         }
         zstdFirst = !zstdFirst;
         ratios.push_back(extraction / raw);
+        raws.push_back(raw * 1e3);
+        extractions.push_back(extraction * 1e3);
     }
     state.counters["extraction_over_zstd"] = bench::median(ratios);
+    state.counters["zstd_ms"] = bench::median(raws);
+    state.counters["extraction_ms"] = bench::median(extractions);
+    f.useThreads(0);
 }
 
 // The summed profiles of the same precursors: a dense array of every index per precursor.
@@ -300,8 +321,14 @@ void PeakFindingThreads(benchmark::State& state) {
 constexpr int kRepetitions = 5;
 
 BENCHMARK(RawZstdFragmentFrames)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(LibraryMsmsExtraction)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(MsmsExtractionOverZstd)->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(LibraryMsmsExtraction)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(0);
+// The library's thread count of 1, then one per core.
+BENCHMARK(MsmsExtractionOverZstd)->Unit(benchmark::kMillisecond)->Iterations(21)->Arg(1)->Arg(0);
 BENCHMARK(LibraryProfileMsmsExtraction)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 // Profile lengths from 10^3 to the longest MS/MS profile of the acquisition.
 void byProfileLength(benchmark::internal::Benchmark* b) {
@@ -325,7 +352,7 @@ BENCHMARK(PeakFindingThreads)
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Ratio : benchmark::ConsoleReporter {
-        double extractionOverZstd = 0;
+        std::vector<std::pair<std::string, double>> extractionOverZstd;  // by thread count
         std::vector<std::pair<int, double>> rates;
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& run : runs) {
@@ -333,7 +360,9 @@ int main(int argc, char** argv) {
                 // One run, or the median of repeated runs.
                 const bool figure = run.aggregate_name.empty() || run.aggregate_name == "median";
                 if (name == "MsmsExtractionOverZstd" && figure) {
-                    extractionOverZstd = run.counters.at("extraction_over_zstd").value;
+                    extractionOverZstd.emplace_back(
+                        run.run_name.args == "1" ? "1 thread" : "a thread per core",
+                        run.counters.at("extraction_over_zstd").value);
                 }
                 if (run.aggregate_name != "median") {
                     continue;
@@ -349,11 +378,11 @@ int main(int argc, char** argv) {
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.extractionOverZstd > 0) {
+    for (const auto& [threads, ratio] : reporter.extractionOverZstd) {
         std::printf(
-            "MS/MS extraction / raw zstd of the same frames, median of interleaved pairs = %.2f "
-            "(goal: at most 2)\n",
-            reporter.extractionOverZstd);
+            "MS/MS extraction with %s / raw zstd of the same frames, median of interleaved pairs "
+            "= %.2f (goal: at most 2)\n",
+            threads.c_str(), ratio);
     }
     double single = 0;
     for (const auto& [threads, rate] : reporter.rates) {

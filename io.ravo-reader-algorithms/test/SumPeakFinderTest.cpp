@@ -357,6 +357,8 @@ struct Contribution {
 struct SpectrumKind {
     const char* name;
     std::uint64_t maxLength;
+    // Scans sorted by index, as the spectrum readers get them, rather than in random order.
+    bool sortedScans;
     std::vector<Contribution> (*generate)(std::mt19937& rng, std::uint64_t n);
 };
 void PrintTo(const SpectrumKind& kind, std::ostream* out) {
@@ -390,7 +392,7 @@ void addGaussians(std::mt19937& rng, std::uint64_t n, int count, double maxHeigh
 }
 
 const SpectrumKind kSpectrumKinds[] = {
-    {"RandomSparseEntries", 6000,
+    {"RandomSparseEntries", 6000, false,
      [](std::mt19937& rng, std::uint64_t n) {
          std::vector<Contribution> out;
          const auto count = std::uniform_int_distribution<std::uint64_t>(0, n / 20 + 2)(rng);
@@ -401,7 +403,7 @@ const SpectrumKind kSpectrumKinds[] = {
          }
          return out;
      }},
-    {"ClusteredPeaks", 6000,
+    {"ClusteredPeaks", 6000, false,
      [](std::mt19937& rng, std::uint64_t n) {
          std::vector<Contribution> out;
          for (int cluster = 0; cluster < 8; ++cluster) {
@@ -411,7 +413,7 @@ const SpectrumKind kSpectrumKinds[] = {
          }
          return out;
      }},
-    {"PeaksAtBothEnds", 6000,
+    {"PeaksAtBothEnds", 6000, false,
      [](std::mt19937& rng, std::uint64_t n) {
          std::vector<Contribution> out;
          // At the very ends and within a window's reach of them.
@@ -424,7 +426,7 @@ const SpectrumKind kSpectrumKinds[] = {
          out.push_back({static_cast<int>(n - 1), 555});
          return out;
      }},
-    {"SumsPast2To31", 6000,
+    {"SumsPast2To31", 6000, false,
      [](std::mt19937& rng, std::uint64_t n) {
          std::vector<Contribution> out;
          addGaussians(rng, n, 30, 2.0e9, out);
@@ -437,7 +439,7 @@ const SpectrumKind kSpectrumKinds[] = {
          }
          return out;
      }},
-    {"EveryIndex", 3000,
+    {"EveryIndex", 3000, false,
      [](std::mt19937& rng, std::uint64_t n) {
          std::vector<Contribution> out;
          std::uniform_int_distribution<int> value(0, 300);
@@ -446,8 +448,30 @@ const SpectrumKind kSpectrumKinds[] = {
          }
          return out;
      }},
+    // Mostly single values far enough apart to be peaks of their own, in runs, among repeated
+    // indices, close neighbours, zeros and negative values that are not.
+    {"SortedScansOfSingleValues", 6000, true,
+     [](std::mt19937& rng, std::uint64_t n) {
+         std::vector<Contribution> out;
+         const auto count = std::uniform_int_distribution<std::uint64_t>(n / 60, n / 15)(rng);
+         std::uniform_int_distribution<int> index(0, static_cast<int>(n - 1));
+         std::uniform_int_distribution<int> value(1, 5000);
+         std::uniform_int_distribution<int> kind(0, 19);
+         std::uniform_int_distribution<int> near(1, 12);
+         for (std::uint64_t k = 0; k < count; ++k) {
+             const int at = index(rng);
+             const int which = kind(rng);
+             out.push_back({at, which == 0 ? -value(rng) : which == 1 ? 0 : value(rng)});
+             if (which == 2) {
+                 out.push_back({at, value(rng)});
+             } else if (which == 3) {
+                 out.push_back({std::min(at + near(rng), static_cast<int>(n - 1)), value(rng)});
+             }
+         }
+         return out;
+     }},
     // The width-1, 3 and 5 regions of the readers' width parameter and their boundaries.
-    {"Width135Regions", 160000,
+    {"Width135Regions", 160000, false,
      [](std::mt19937& rng, std::uint64_t n) {
          std::vector<Contribution> out;
          for (const double boundary : {30000.5, 90000.5, 150000.5}) {
@@ -493,6 +517,12 @@ TEST_P(SparseEntryPeaks, EqualTheReferenceOverTheDenseProfile) {
         DataFrame<int, int> frame(0, 0, true);
         for (std::size_t first = 0; first < contributions.size(); first += 64) {
             const std::size_t count = std::min<std::size_t>(64, contributions.size() - first);
+            if (kind.sortedScans) {
+                const auto scan = contributions.begin() + static_cast<std::ptrdiff_t>(first);
+                std::stable_sort(
+                    scan, scan + static_cast<std::ptrdiff_t>(count),
+                    [](const Contribution& a, const Contribution& b) { return a.index < b.index; });
+            }
             const auto [indices, values] = frame.startWriteScan(count);
             for (std::size_t k = 0; k < count; ++k) {
                 indices[k] = contributions[first + k].index;
@@ -508,13 +538,16 @@ TEST_P(SparseEntryPeaks, EqualTheReferenceOverTheDenseProfile) {
         sparse.project(frame);
         const std::vector<int>& y = projector.profile();
 
+        // Below zero, the threshold lets through the peaks of height 0 too (where negative
+        // values and zeros leave the markers set), which the readers' threshold 0 hides.
+        const float threshold = round % 2 == 0 ? 0.0F : -1.0F;
         Peaks fromEntries;
         findSumPeaks(
             sparseWidths, sparse, offset,
-            PeakSink{&fromEntries.positions, &fromEntries.heights, &fromEntries.sums, 0.0F});
+            PeakSink{&fromEntries.positions, &fromEntries.heights, &fromEntries.sums, threshold});
         Peaks reference;
         const PeakSink referenceSink{&reference.positions, &reference.heights, &reference.sums,
-                                     0.0F};
+                                     threshold};
         if (n < 3 * (sparseWidths.widths().back() + 1)) {
             findSumPeaks(denseWidths, y, offset, referenceSink);
         } else {

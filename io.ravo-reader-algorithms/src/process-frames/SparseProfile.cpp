@@ -14,7 +14,8 @@ constexpr std::size_t kInsertionSortLimit = 48;
 // Digits of at most 11 bits: the counts of one pass stay in the first-level cache.
 constexpr unsigned kMaxDigitBits = 11;
 constexpr unsigned kMaxPasses = 3;  // 32-bit positions
-// Buckets of the leading bits: about one per entry, at most this many bits of them.
+// Buckets of the leading bits: about two per entry (fewer entries share one, and each of those
+// costs a mispredicted branch in the insertion sort), at most this many bits of them.
 constexpr unsigned kMaxBucketBits = 12;
 // The insertion sort within buckets is taken while the squared bucket sizes stay below this
 // many per entry.
@@ -24,9 +25,19 @@ bool byPosition(const SparseEntry& a, const SparseEntry& b) {
     return a.position < b.position;
 }
 
+// Nearly sorted input is the common case: the largest entry so far is kept in a register, so an
+// entry already in place costs one comparison and no store.
 void insertionSort(SparseEntry* first, SparseEntry* last) {
+    if (last - first < 2) {
+        return;
+    }
+    std::uint32_t largest = first->position;
     for (SparseEntry* i = first + 1; i < last; ++i) {
         const SparseEntry moving = *i;
+        if (moving.position >= largest) {
+            largest = moving.position;
+            continue;
+        }
         SparseEntry* j = i;
         for (; j > first && moving.position < (j - 1)->position; --j) {
             *j = *(j - 1);
@@ -94,7 +105,7 @@ void stableSortByPosition(std::vector<SparseEntry>& entries, std::vector<SparseE
         return;
     }
     const unsigned bits = bitWidth(largest);
-    const unsigned bucketBits = std::min({bits, bitWidth(n), kMaxBucketBits});
+    const unsigned bucketBits = std::min({bits, bitWidth(n) + 1, kMaxBucketBits});
     const unsigned shift = bits - bucketBits;
     std::array<std::uint32_t, std::size_t{1} << kMaxBucketBits> counts;
     const std::size_t buckets = std::size_t{1} << bucketBits;

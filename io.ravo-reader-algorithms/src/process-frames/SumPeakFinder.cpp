@@ -450,6 +450,18 @@ class EntryCursor {
         const auto below = [position](const SparseEntry& e) { return e.position < position; };
         const auto first = entries_.begin();
         const std::size_t count = entries_.size();
+        // Mostly the answer is where the last search ended or next to it.
+        for (int step = 0; step < kLinearSteps; ++step) {
+            const bool before = k_ < count && below(entries_[k_]);
+            if (!before && (k_ == 0 || below(entries_[k_ - 1]))) {
+                return k_;
+            }
+            if (before) {
+                ++k_;
+            } else {
+                --k_;
+            }
+        }
         // Doubling steps bracket the answer in [lo, hi], then a binary search finds it.
         std::size_t lo = k_;
         std::size_t hi = k_;
@@ -482,6 +494,7 @@ class EntryCursor {
     void moveTo(std::size_t k) { k_ = k; }
 
   private:
+    static constexpr int kLinearSteps = 3;  // before the doubling search
     const std::vector<SparseEntry>& entries_;
     std::size_t k_ = 0;
 };
@@ -592,9 +605,19 @@ void findEntryPeaks(const std::vector<SparseEntry>& entries, std::uint64_t n, st
                 }
                 const std::uint64_t j = entries[above].position;
                 if (isolated(above)) {
-                    locator.isolatedPeak(j, entries[above].value);
-                    i = j + h;  // it has left both windows, the next value is in neither
-                    below = at = ++above;
+                    // It and the isolated values after it: one has passed the test before the
+                    // next, and reachAfter > reachBefore, so the next's gap before is enough.
+                    std::size_t q = above;
+                    do {
+                        locator.isolatedPeak(entries[q].position, entries[q].value);
+                        ++q;
+                    } while (q < count && entries[q].value > 0 &&
+                             entries[q].position <= lastIsolated &&
+                             (q + 1 == count ||
+                              entries[q + 1].position >= entries[q].position + reachAfter));
+                    // The last has left both windows, the next value is in neither.
+                    i = entries[q - 1].position + h;
+                    below = at = above = q;
                     continue;
                 }
                 i = j - h;
@@ -623,6 +646,7 @@ void findEntryPeaks(const std::vector<SparseEntry>& entries, std::uint64_t n, st
             at += crosses == next ? 1 : 0;
             above += enters == next ? 1 : 0;
         }
+        start.moveTo(below);  // the next range begins where this one ends
     }
 }
 

@@ -35,6 +35,11 @@ void variableWidth<Index>::setWidths(Index coverage) {
     if (coverage == 0) {
         return;
     }
+    // Room for every odd width up to kMaxWidth at once, instead of growing step by step.
+    const auto mostEntries = static_cast<std::size_t>(kMaxWidth / 2 + 1);
+    starts_.reserve(mostEntries);
+    ends_.reserve(mostEntries);
+    widths_.reserve(mostEntries);
     const double base = (c0_ - timeDelay_) / timeBase_;
     Index start = 0;
     for (Index w = 1; w <= kMaxWidth; w += 2) {

@@ -74,7 +74,7 @@ void SingleFrameSpectraReader::readSpectra(CentroidedSpectrumCallback centroided
     tables.records.emplace(
         frameId_, PrecursorRecord(frameId_, scanBegin_, scanEnd_, info.c0(), info.timeDelay(),
                                   info.timeBase(), widthParameter_, info.transformator()));
-    RavoSpectraReader(reader_, std::move(tables), widthParameter_)
+    RavoSpectraReader(reader_, tables, widthParameter_)
         .extractSpectra(std::move(centroided), std::move(profile));
 }
 

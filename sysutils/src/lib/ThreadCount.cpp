@@ -9,7 +9,8 @@ namespace qorv::sys {
 
 namespace {
 std::atomic<int> processThreadCount{0};
-}
+thread_local int serialScopes = 0;
+}  // namespace
 
 void setThreadCount(std::uint32_t count) {
     const int clamped = static_cast<int>(std::min(count, kMaxThreadCount));
@@ -20,7 +21,18 @@ void setThreadCount(std::uint32_t count) {
     }
 }
 
+SerialScope::SerialScope() {
+    ++serialScopes;
+}
+
+SerialScope::~SerialScope() {
+    --serialScopes;
+}
+
 int threadCount() {
+    if (serialScopes != 0) {
+        return 1;
+    }
     const int count = processThreadCount.load(std::memory_order_relaxed);
     return count > 0 ? count : omp_get_max_threads();
 }

@@ -13,8 +13,20 @@ namespace qorv::sys {
 // above kMaxThreadCount are taken as kMaxThreadCount.
 void setThreadCount(std::uint32_t count);
 
-// The count set last, or the runtime's default for the calling thread when none is set.
+// The count set last, or the runtime's default for the calling thread when none is set; 1 on a
+// thread inside a SerialScope.
 int threadCount();
+
+// While alive, the library's parallel work started on this thread stays on it: threadCount()
+// gives 1 here. For threads that are themselves the library's workers, so that they never fork
+// teams of their own.
+class SerialScope {
+  public:
+    SerialScope();
+    ~SerialScope();
+    SerialScope(const SerialScope&) = delete;
+    SerialScope& operator=(const SerialScope&) = delete;
+};
 
 inline constexpr std::uint32_t kMaxThreadCount = 1024;
 

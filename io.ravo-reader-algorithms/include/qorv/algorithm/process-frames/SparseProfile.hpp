@@ -34,14 +34,19 @@ class SparseProfile {
                           std::numeric_limits<Intensity>::max() <= kHighest,
                       "a single intensity must not need saturating");
         const std::uint64_t limit = size_ < kPositionLimit ? size_ : kPositionLimit;
+        std::uint64_t total = 0;
+        for (std::uint64_t scan = 0; scan < frame.numScans(); ++scan) {
+            total += frame.scanSize(scan);
+        }
+        // Room for every entry at once; what falls outside the window is cut off at the end.
+        const std::size_t first = entries_.size();
+        entries_.resize(first + static_cast<std::size_t>(total));
+        SparseEntry* out = entries_.data() + first;
+        std::uint64_t largest = largest_;
         for (std::uint64_t scan = 0; scan < frame.numScans(); ++scan) {
             const std::uint64_t count = frame.scanSize(scan);
             const Index* indices = frame.scanIndices(scan);
             const Intensity* intensities = frame.scanIntensities(scan);
-            const std::size_t first = entries_.size();
-            entries_.resize(first + count);
-            SparseEntry* out = entries_.data() + first;
-            std::uint64_t largest = largest_;
             for (std::uint64_t e = 0; e < count; ++e) {
                 // An index below the offset wraps to a huge position, as in the dense projector.
                 const std::uint64_t j =
@@ -52,9 +57,9 @@ class SparseProfile {
                     largest = j > largest ? j : largest;
                 }
             }
-            largest_ = static_cast<std::uint32_t>(largest);
-            entries_.resize(static_cast<std::size_t>(out - entries_.data()));
         }
+        largest_ = static_cast<std::uint32_t>(largest);
+        entries_.resize(static_cast<std::size_t>(out - entries_.data()));
     }
 
     // The sums in ascending position, one entry per position that received a value (a sum may

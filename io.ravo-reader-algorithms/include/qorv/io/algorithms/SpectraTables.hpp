@@ -5,14 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "qorv/algorithm/process-frames/FullProfileProjector.hpp"
-#include "qorv/algorithm/process-frames/SparseProfile.hpp"
-#include "qorv/algorithm/process-frames/SumPeakFinder.hpp"
 #include "qorv/calibration/Fwd.hpp"
 
 namespace qorv::io::algorithms {
 
-// What is summed for one precursor (or for the frame of a single-frame read) and how its
+// Where the sums of one precursor (or of the frame of a single-frame read) come from and how its
 // centroided spectrum is made.
 struct PrecursorRecord {
     std::int64_t lastFrame = 0;  // the spectrum is complete after this frame's scans
@@ -22,10 +19,6 @@ struct PrecursorRecord {
     double timeDelay = 0.0;
     double timeBase = 0.0;
     double widthParameter = 0.0;
-    qorv::algorithm::WidthTable widths;
-    qorv::algorithm::FullProfileProjector<int> projector;  // the profile when it is the result
-    qorv::algorithm::SparseProfile sums;                   // the same sums when peaks are wanted
-    std::uint64_t profileLength = 0;                       // the largest length requested so far
     qorv::calibration::ICalibrationTransformatorPtr transformator;
 
     PrecursorRecord(std::int64_t last, std::uint32_t begin, std::uint32_t end, double tofC0,
@@ -38,7 +31,6 @@ struct PrecursorRecord {
           timeDelay(tofTimeDelay),
           timeBase(tofTimeBase),
           widthParameter(width),
-          widths(tofC0, tofTimeDelay, tofTimeBase, width),
           transformator(std::move(calibration)) {}
 };
 
