@@ -646,6 +646,7 @@ void findEntryPeaks(const std::vector<SparseEntry>& entries, std::uint64_t n, st
             at += crosses == next ? 1 : 0;
             above += enters == next ? 1 : 0;
         }
+        start.moveTo(below);  // the next range begins where this one ends
     }
 }
 
