@@ -169,6 +169,11 @@ void decompressBlock(const std::uint8_t* data, std::size_t size, std::int64_t id
     if (contentSize > frameOutputBound(data, size)) {
         raiseDecompressionError(id, ZSTD_getErrorString(ZSTD_error_corruption_detected));
     }
+    // Grown to exactly the checked size: the readers that decompress into a buffer without these
+    // checks do so only within what it holds.
+    if (contentSize > output.capacity()) {
+        output.reserve(contentSize);
+    }
     resizeWorkBuffer(output, contentSize);
     const std::size_t written =
         ZSTD_decompressDCtx(handler.context(), output.data(), output.size(), data, size);

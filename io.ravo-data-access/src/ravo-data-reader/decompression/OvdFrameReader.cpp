@@ -122,17 +122,19 @@ void OvdFrameReader::readBlockRest(std::istream& stream, std::int64_t frame,
     }
 }
 
-// Only into a buffer that already holds the frame's recorded size: it grew for an earlier frame
-// whose size was checked against what its blocks produce, so a size recorded in a hostile block
-// makes nothing grow here. Anything out of the ordinary (an unreadable or unknown size, a zstd
-// error, a frame that ends before or after the block's bytes or produces another size, a short
-// read) returns false, and the block is then read whole and decompressed at once, which raises
-// the fault's own error; a frame that decompresses here decompresses there to the same bytes.
+// Only into a buffer that already holds the frame's recorded size: it grew to exactly the size of
+// an earlier frame that was checked against what its blocks produce, so a size recorded in a
+// hostile block makes nothing grow here. Anything out of the ordinary (an unreadable or unknown
+// size, a zstd error, a frame that ends before or after the block's bytes or produces another size,
+// a short read) returns false, and the block is then read whole and decompressed at once, which
+// raises the fault's own error; a frame that decompresses here decompresses there to the same
+// bytes.
 bool OvdFrameReader::decompressStreamed(std::istream& stream, const BlockStart& start) {
     const std::uint8_t* first = compressed_.data() + kHeaderSize;
     const unsigned long long content = ZSTD_getFrameContentSize(first, start.got - kHeaderSize);
     // Unknown and unreadable content sizes are error codes to ZSTD_isError as well.
-    if (ZSTD_isError(content) || content == 0 || content > decompressed_.capacity()) {
+    if (ZSTD_isError(content) || content == 0 || content > binary::kMaxDecompressedBlockSize ||
+        content > decompressed_.capacity()) {
         return false;
     }
     if (compressed_.size() < kPieceBytes) {
