@@ -30,6 +30,9 @@ constexpr std::int64_t kProfileTail = 100;
 // With worker threads, the steps go in batches of at most this many per thread...
 constexpr std::size_t kStepsPerThread = 8;
 constexpr std::size_t kMaxBatchSteps = 512;
+// The calling thread's reading bounds the pace: beyond this many threads, more only wait for it
+// and cost more to wake.
+constexpr std::size_t kMaxThreads = 8;
 // A thread is started for every so many steps at most: a few steps are done sooner than threads
 // are started.
 constexpr std::size_t kMinStepsPerThread = 4;
@@ -104,11 +107,14 @@ class Extraction {
         }
         numberRecords();
         // Inside a parallel region of the host, or on a worker of the library, one thread works.
+        // So do dense profiles, each as long as the acquisition's bins: their cost is clearing
+        // and handing over that memory, which one warm buffer reused from spectrum to spectrum
+        // does best.
         const std::size_t threads =
-            omp_in_parallel() != 0
+            omp_in_parallel() != 0 || !centroided_
                 ? 1
-                : std::min(static_cast<std::size_t>(std::max(1, qorv::sys::threadCount())),
-                           steps_.size() / kMinStepsPerThread);
+                : std::min({static_cast<std::size_t>(std::max(1, qorv::sys::threadCount())),
+                            steps_.size() / kMinStepsPerThread, kMaxThreads});
         if (threads > 1) {
             team_.emplace(threads);
         }
