@@ -61,6 +61,10 @@ void writeScanRun(const OvdFrameReader& block, std::uint32_t scanBegin, std::uin
 // machine wait longer for the last of them.
 constexpr std::uint64_t kValuesPerWriter = std::uint64_t{1} << 17;
 constexpr int kMaxWriters = 8;
+// A frame the caches may still hold when the next one is decompressed into the same buffer is
+// taken out of them by the writers: decompressing into lines that other processors share costs
+// far more (up to half the decompression) than reading them from memory once more.
+constexpr std::size_t kEvictedFrameBytes = std::size_t{32} << 20;
 
 // Where each of `runs` runs of consecutive scans of about equal weight starts: run k at scan
 // first[k], with before[k] of the range's weight in the scans before it; first[runs] is scanEnd
@@ -110,12 +114,19 @@ void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint3
                           const auto [first, last] = block.entries(scan);
                           return first < last ? last - first : 0;
                       });
+    const bool evict = block.data().size() <= kEvictedFrameBytes;
 #pragma omp parallel for num_threads(static_cast <int>(writers)) schedule(static, 1)
     for (std::int64_t k = 0; k < writers; ++k) {
         const auto at = static_cast<std::size_t>(k);
-        writeScanRun(block, split.first[at], split.first[at + 1],
-                     out + 4 * std::size_t{split.first[at] - scanBegin},
+        const std::uint32_t first = split.first[at];
+        const std::uint32_t last = split.first[at + 1];
+        writeScanRun(block, first, last, out + 4 * std::size_t{first - scanBegin},
                      body + 4 * split.before[at], scale);
+        if (evict && first < last) {
+            const std::uint32_t begin = block.entries(first).first;
+            binary::BytePlanes(block.data())
+                .evictFromCaches(begin, block.entries(last - 1).second - begin);
+        }
     }
 }
 

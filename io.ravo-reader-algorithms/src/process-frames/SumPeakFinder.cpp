@@ -563,9 +563,11 @@ void findEntryPeaks(const std::vector<SparseEntry>& entries, std::uint64_t n, st
     }
     std::vector<std::int64_t>& prefix = scratch.prefix;
     prefix.resize(entries.size() + 1);
+    std::int64_t total = 0;
     prefix[0] = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        prefix[k + 1] = prefix[k] + entries[k].value;
+        total += entries[k].value;
+        prefix[k + 1] = total;
     }
     EntrySamples samples(entries, prefix, ranges);
     auto locator = makeLocator(n, widths, 0, offset, sink, samples);

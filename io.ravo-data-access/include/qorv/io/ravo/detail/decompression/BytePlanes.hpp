@@ -30,6 +30,10 @@ class BytePlanes {
     // Values [first, first + count) into out; requires first + count <= size().
     void copyTo(std::size_t first, std::size_t count, std::uint32_t* out) const;
 
+    // Takes the bytes of values [first, first + count) out of every processor's caches (a no-op
+    // where the processor has no such instruction).
+    void evictFromCaches(std::size_t first, std::size_t count) const;
+
   private:
     const std::uint8_t* data_;
     std::size_t count_;
