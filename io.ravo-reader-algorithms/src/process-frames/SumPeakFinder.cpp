@@ -450,18 +450,18 @@ class EntryCursor {
         const auto below = [position](const SparseEntry& e) { return e.position < position; };
         const auto first = entries_.begin();
         const std::size_t count = entries_.size();
-        // Mostly the answer is where the last search ended or next to it.
+        // Mostly the answer is where the last search ended or next to it (looked for with a
+        // copy of the cursor, which the compiler keeps in a register).
+        std::size_t k = k_;
         for (int step = 0; step < kLinearSteps; ++step) {
-            const bool before = k_ < count && below(entries_[k_]);
-            if (!before && (k_ == 0 || below(entries_[k_ - 1]))) {
-                return k_;
+            const bool before = k < count && below(entries_[k]);
+            if (!before && (k == 0 || below(entries_[k - 1]))) {
+                k_ = k;
+                return k;
             }
-            if (before) {
-                ++k_;
-            } else {
-                --k_;
-            }
+            k = before ? k + 1 : k - 1;
         }
+        k_ = k;
         // Doubling steps bracket the answer in [lo, hi], then a binary search finds it.
         std::size_t lo = k_;
         std::size_t hi = k_;
