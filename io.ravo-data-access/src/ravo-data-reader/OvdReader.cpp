@@ -3,6 +3,8 @@
 #include "OvdReaderImpl.hpp"
 #include "ScanRangeLayout.hpp"
 #include "UnsupportedCompressionType.hpp"
+#include "qorv/io/ravo/detail/FrameBlockCopy.hpp"
+#include "qorv/io/ravo/detail/decompression/OvdFrameReader.hpp"
 
 namespace qorv::io::ravo {
 
@@ -39,6 +41,24 @@ std::uint64_t OvdReader::readScanRange(std::int64_t frame, std::uint32_t scanBeg
 
 const OvdFrameReader& OvdReader::loadFrameBlock(std::int64_t frame) {
     return impl_->loadFrameBlock(frame);
+}
+
+bool OvdReader::copyFrameBlock(std::int64_t frame, detail::FrameBlockCopy& copy,
+                               std::uint64_t maxBytes) {
+    const OvdFrameReader& block = loadFrameBlock(frame);
+    if (block.data().size() > maxBytes) {
+        return false;
+    }
+    copy.data_.assign(block.data().begin(), block.data().end());
+    // The scans' starts and the end of the last, as the block gives them (all 0 without values).
+    copy.scanStarts_.clear();
+    for (std::uint32_t scan = 0; scan < block.numScans(); ++scan) {
+        copy.scanStarts_.push_back(block.entries(scan).first);
+    }
+    if (block.numScans() != 0) {
+        copy.scanStarts_.push_back(block.entries(block.numScans() - 1).second);
+    }
+    return true;
 }
 
 const std::vector<std::uint8_t>& OvdReader::getDecompressedScanData(std::int64_t frame,

@@ -52,17 +52,7 @@ struct PeakCollector {
 // from `counts` on, their indices and intensities from `body` on.
 void writeScanRun(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
                   std::uint8_t* counts, std::uint8_t* body, const IntensityScale& scale) {
-    const decoding::Rle2ScanWriter write(binary::BytePlanes(block.data()), scale);
-    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
-        const auto [first, last] = block.entries(scan);
-        const std::uint32_t peaks = first < last ? (last - first) / 2 : 0;
-        std::memcpy(counts, &peaks, sizeof peaks);
-        counts += sizeof peaks;
-        if (peaks != 0) {
-            write(first, last, body, body + 4 * std::size_t{peaks});
-            body += 8 * std::size_t{peaks};
-        }
-    }
+    decoding::writeRLE2ScanRun(block, scanBegin, scanEnd, counts, body, scale);
 }
 
 // A large frame's byte planes are gathered on worker threads (the process-wide count), each

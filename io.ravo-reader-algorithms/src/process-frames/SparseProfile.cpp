@@ -154,15 +154,23 @@ const std::vector<SparseEntry>& SparseProfile::entries() {
         return entries_;
     }
     stableSortByPosition(entries_, spare_, largest_);
-    // Equal positions are summed in projection order, as the dense projector adds them.
+    // Equal positions are summed in projection order, as the dense projector adds them. The sum
+    // being formed stays in registers: reading it back from the last store would chain every
+    // step to the one before.
+    SparseEntry* const e = entries_.data();
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < entries_.size(); ++k) {
-        if (kept != 0 && entries_[kept - 1].position == entries_[k].position) {
-            entries_[kept - 1].value = saturatingAdd(entries_[kept - 1].value, entries_[k].value);
+    std::uint32_t position = e[0].position;
+    std::int32_t sum = e[0].value;
+    for (std::size_t k = 1; k < entries_.size(); ++k) {
+        if (e[k].position == position) {
+            sum = saturatingAdd(sum, e[k].value);
         } else {
-            entries_[kept++] = entries_[k];
+            e[kept++] = {position, sum};
+            position = e[k].position;
+            sum = e[k].value;
         }
     }
+    e[kept++] = {position, sum};
     entries_.resize(kept);
     mergedCount_ = kept;
     return entries_;

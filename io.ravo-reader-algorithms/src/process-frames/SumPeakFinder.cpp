@@ -89,6 +89,12 @@ std::uint64_t firstWideStart(const WidthTable& widths) {
     return 0;
 }
 
+// The largest profile value y and window sum W over the positions of a peak.
+struct PeakSample {
+    int height;
+    double sum;
+};
+
 // The marker state of locateSumPeaks: fed the slope D[i] in ascending i (zero slopes may be
 // left out, they change nothing; of a run of equal slopes the first and the last are enough),
 // it offers a peak at each positive-to-negative change. `samples` gives the profile value y and
@@ -180,17 +186,8 @@ class PeakLocator {
         }
         const auto k = static_cast<std::uint64_t>(fromStart);
         const std::uint64_t at = k + p_;
-        int height = samples_.value(at);
-        double sum = samples_.window(at);
-        if (i >= firstWide_ && k > 0) {
-            height = std::max(height, samples_.value(at - 1));
-            sum = std::max(sum, samples_.window(at - 1));
-        }
-        if (at + 1 < n_) {
-            height = std::max(height, samples_.value(at + 1));
-            sum = std::max(sum, samples_.window(at + 1));
-        }
-        sink_.offer(position, static_cast<float>(height), static_cast<float>(sum));
+        const PeakSample peak = samples_.peak(at, i >= firstWide_ && k > 0, at + 1 < n_);
+        sink_.offer(position, static_cast<float>(peak.height), static_cast<float>(peak.sum));
     }
 
     static constexpr std::int64_t kUnset = -1;
@@ -220,8 +217,19 @@ template <class WindowSum>
 struct DenseSamples {
     const std::vector<int>& y;
     WindowSum windowSum;
-    int value(std::uint64_t at) const { return y[at]; }
-    double window(std::uint64_t at) const { return windowSum(at); }
+    // Over `at`, at - 1 when `withBefore` and at + 1 when `withAfter`.
+    PeakSample peak(std::uint64_t at, bool withBefore, bool withAfter) const {
+        PeakSample peak{y[at], windowSum(at)};
+        if (withBefore) {
+            peak.height = std::max(peak.height, y[at - 1]);
+            peak.sum = std::max(peak.sum, windowSum(at - 1));
+        }
+        if (withAfter) {
+            peak.height = std::max(peak.height, y[at + 1]);
+            peak.sum = std::max(peak.sum, windowSum(at + 1));
+        }
+        return peak;
+    }
 };
 template <class WindowSum>
 DenseSamples<WindowSum> denseSamples(const std::vector<int>& y, WindowSum windowSum) {
@@ -450,18 +458,18 @@ class EntryCursor {
         const auto below = [position](const SparseEntry& e) { return e.position < position; };
         const auto first = entries_.begin();
         const std::size_t count = entries_.size();
-        // Mostly the answer is where the last search ended or next to it.
+        // Mostly the answer is where the last search ended or next to it (looked for with a
+        // copy of the cursor, which the compiler keeps in a register).
+        std::size_t k = k_;
         for (int step = 0; step < kLinearSteps; ++step) {
-            const bool before = k_ < count && below(entries_[k_]);
-            if (!before && (k_ == 0 || below(entries_[k_ - 1]))) {
-                return k_;
+            const bool before = k < count && below(entries_[k]);
+            if (!before && (k == 0 || below(entries_[k - 1]))) {
+                k_ = k;
+                return k;
             }
-            if (before) {
-                ++k_;
-            } else {
-                --k_;
-            }
+            k = before ? k + 1 : k - 1;
         }
+        k_ = k;
         // Doubling steps bracket the answer in [lo, hi], then a binary search finds it.
         std::size_t lo = k_;
         std::size_t hi = k_;
@@ -499,53 +507,72 @@ class EntryCursor {
     std::size_t k_ = 0;
 };
 
-// The samples of a profile given by its entries: `prefix[k]` is the sum of the values of
-// entries [0, k).
+// The samples of a profile given by its entries.
 class EntrySamples {
   public:
-    EntrySamples(const std::vector<SparseEntry>& entries, const std::vector<std::int64_t>& prefix,
-                 const std::vector<SlopeRange>& ranges)
-        : entries_(entries),
-          prefix_(prefix),
-          ranges_(ranges),
-          values_(entries),
-          windowFirst_(entries),
-          windowEnd_(entries) {}
+    EntrySamples(const std::vector<SparseEntry>& entries, const std::vector<SlopeRange>& ranges)
+        : entries_(entries), ranges_(ranges), first_(entries) {}
 
-    int value(std::uint64_t at) {
-        const std::size_t k = values_.seek(at);
-        return k < entries_.size() && entries_[k].position == at ? entries_[k].value : 0;
-    }
-    // The sum of the values at positions [at + 2 - m, at + m - 1], as W of the dense form.
-    double window(std::uint64_t at) {
-        const SlopeRange* r = range_;
-        if (r == nullptr || at < r->lo || at > r->hi) {
-            r = rangeOf(ranges_, at);
-            if (r == nullptr) {
-                return 0.0;
+    // Over `at`, at - 1 when `withBefore` and at + 1 when `withAfter`: the values at those
+    // positions and the sums of the values at [c + 2 - m, c + m - 1] for each of them (W of the
+    // dense form, 0 outside every range), all from one walk over the few entries they reach.
+    PeakSample peak(std::uint64_t at, bool withBefore, bool withAfter) {
+        const std::uint64_t firstCandidate = withBefore ? at - 1 : at;
+        const std::size_t candidates = (withBefore ? 2 : 1) + (withAfter ? 1 : 0);
+        constexpr std::uint64_t kEmpty = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t windowFirst[3] = {kEmpty, kEmpty, kEmpty};
+        std::uint64_t windowLast[3] = {0, 0, 0};
+        std::uint64_t lowest = firstCandidate;
+        std::uint64_t highest = firstCandidate + candidates - 1;
+        for (std::size_t c = 0; c < candidates; ++c) {
+            const std::uint64_t position = firstCandidate + c;
+            if (const SlopeRange* r = rangeAt(position)) {
+                windowFirst[c] = position + 2 - r->m;
+                windowLast[c] = position + r->m - 1;
+                lowest = std::min(lowest, windowFirst[c]);
+                highest = std::max(highest, windowLast[c]);
             }
-            range_ = r;
         }
-        const std::size_t first = windowFirst_.seek(at + 2 - r->m);
-        const std::size_t end = windowEnd_.seek(at + r->m);
-        return static_cast<double>(prefix_[end] - prefix_[first]);
+        int values[3] = {0, 0, 0};
+        std::int64_t sums[3] = {0, 0, 0};
+        const std::size_t count = entries_.size();
+        for (std::size_t q = first_.seek(lowest); q < count && entries_[q].position <= highest;
+             ++q) {
+            const std::uint64_t position = entries_[q].position;
+            const int value = entries_[q].value;
+            for (std::size_t c = 0; c < candidates; ++c) {
+                values[c] = position == firstCandidate + c ? value : values[c];
+                sums[c] += position >= windowFirst[c] && position <= windowLast[c] ? value : 0;
+            }
+        }
+        PeakSample peak{values[0], static_cast<double>(sums[0])};
+        for (std::size_t c = 1; c < candidates; ++c) {
+            peak.height = std::max(peak.height, values[c]);
+            peak.sum = std::max(peak.sum, static_cast<double>(sums[c]));
+        }
+        return peak;
     }
 
-    // The searches of a peak near the windows [below, at) and [at, above) start from there.
-    void near(std::size_t below, std::size_t at, std::size_t above) {
-        windowFirst_.moveTo(below);
-        values_.moveTo(at);
-        windowEnd_.moveTo(above);
-    }
+    // The walk of a peak's windows starts from entry k, at or near their first entry.
+    void near(std::size_t k) { first_.moveTo(k); }
 
   private:
+    // The range holding `position`, or null; the last one found is tried first.
+    const SlopeRange* rangeAt(std::uint64_t position) {
+        const SlopeRange* r = range_;
+        if (r == nullptr || position < r->lo || position > r->hi) {
+            r = rangeOf(ranges_, position);
+            if (r != nullptr) {
+                range_ = r;
+            }
+        }
+        return r;
+    }
+
     const std::vector<SparseEntry>& entries_;
-    const std::vector<std::int64_t>& prefix_;
     const std::vector<SlopeRange>& ranges_;
-    const SlopeRange* range_ = nullptr;  // of the last window sum
-    EntryCursor values_;
-    EntryCursor windowFirst_;
-    EntryCursor windowEnd_;
+    const SlopeRange* range_ = nullptr;
+    EntryCursor first_;
 };
 
 // findSumPeaks on a long profile given by its entries. Within a slope range of half-width h,
@@ -563,11 +590,13 @@ void findEntryPeaks(const std::vector<SparseEntry>& entries, std::uint64_t n, st
     }
     std::vector<std::int64_t>& prefix = scratch.prefix;
     prefix.resize(entries.size() + 1);
+    std::int64_t total = 0;
     prefix[0] = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        prefix[k + 1] = prefix[k] + entries[k].value;
+        total += entries[k].value;
+        prefix[k + 1] = total;
     }
-    EntrySamples samples(entries, prefix, ranges);
+    EntrySamples samples(entries, ranges);
     auto locator = makeLocator(n, widths, 0, offset, sink, samples);
     const std::size_t count = entries.size();
     const auto firstFrom = [&](std::size_t k, std::uint64_t position) {
@@ -636,7 +665,7 @@ void findEntryPeaks(const std::vector<SparseEntry>& entries, std::uint64_t n, st
             const std::int64_t difference =
                 (prefix[above] - prefix[at]) - (prefix[at] - prefix[below]);
             if (difference < 0) {
-                samples.near(below, at, above);  // where a peak it completes lies
+                samples.near(below);  // where the windows of a peak it completes begin
             }
             if (difference != 0) {
                 locator.stretch(i, next - 1, difference, hd);

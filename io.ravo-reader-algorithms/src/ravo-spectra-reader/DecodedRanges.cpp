@@ -22,8 +22,19 @@ void DecodedRanges::read(ravo::OvdReader& reader, std::int64_t frameId, std::uin
         NoPeaks none;
         ravo::decodeScanRange(reader, frameId, scanBegin, scanEnd, none,
                               ravo::NormalizationType::Automatic);
-        ranges_.push_back({used_, 0});
+        ranges_.push_back({used_, 0, 0, kNoCopy, scanBegin, {}});
         return;
+    }
+    if (copyFrameBlocks_ && reader.compressionType() == ravo::CompressionType::FrameZstd) {
+        // A size query checks the range as the read does, with the same errors.
+        const std::uint64_t bytes = reader.readScanRange(
+            frameId, scanBegin, scanEnd, ravo::NormalizationType::Automatic, nullptr, 0);
+        if (copyBlock(reader, frameId)) {
+            ranges_.push_back({used_, scanEnd - scanBegin, bytes, copiesUsed_ - 1, scanBegin,
+                               ravo::detail::resolveNormalization(
+                                   reader, frameId, ravo::NormalizationType::Automatic)});
+            return;
+        }
     }
     const auto readInto = [&] {
         return reader.readScanRange(frameId, scanBegin, scanEnd, ravo::NormalizationType::Automatic,
@@ -34,8 +45,39 @@ void DecodedRanges::read(ravo::OvdReader& reader, std::int64_t frameId, std::uin
         reserve(used_ + static_cast<std::size_t>(bytes / 4));
         readInto();
     }
-    ranges_.push_back({used_, scanEnd - scanBegin});
+    ranges_.push_back({used_, scanEnd - scanBegin, bytes, kNoCopy, scanBegin, {}});
     used_ += static_cast<std::size_t>(bytes / 4);
+}
+
+bool DecodedRanges::copyBlock(ravo::OvdReader& reader, std::int64_t frameId) {
+    if (copiesUsed_ != 0 && copiedFrame_ == frameId) {
+        return true;
+    }
+    if (copiesUsed_ == copies_.size()) {
+        copies_.emplace_back();
+    }
+    ravo::detail::FrameBlockCopy& copy = copies_[copiesUsed_];
+    if (!reader.copyFrameBlock(frameId, copy, kMaxCopiedFrameBytes)) {
+        return false;
+    }
+    ++copiesUsed_;
+    copiedFrame_ = frameId;
+    copiedBytes_ += copy.data().size();
+    return true;
+}
+
+const std::uint32_t* DecodedRanges::layout(std::size_t i,
+                                           std::vector<std::uint32_t>& scratch) const {
+    const Range& range = ranges_[i];
+    if (range.copy == kNoCopy) {
+        return words_.get() + range.offset;
+    }
+    if (scratch.size() < range.bytes / 4) {
+        scratch.resize(static_cast<std::size_t>(range.bytes / 4));
+    }
+    copies_[range.copy].writeScans(range.scanBegin, range.scanBegin + range.numScans, range.scale,
+                                   reinterpret_cast<std::uint8_t*>(scratch.data()));
+    return scratch.data();
 }
 
 void DecodedRanges::reserve(std::size_t words) {

@@ -68,6 +68,8 @@ struct Step {
 // Consecutive steps [first, last) with the ranges of all of them, or of all but the last, whose
 // range could not be read.
 struct Batch {
+    explicit Batch(bool copyFrameBlocks) : ranges(copyFrameBlocks) {}
+
     std::size_t first = 0;
     std::size_t last = 0;
     DecodedRanges ranges;
@@ -77,6 +79,7 @@ struct Batch {
 
 // What one thread uses for the steps it processes.
 struct Worker {
+    std::vector<std::uint32_t> layout;  // of a range written from a copied frame block
     ScanFrame frame{0, 0, true};
     SpectrumPeaks found;  // the peaks of the current step, grown to the largest spectrum
 };
@@ -126,7 +129,8 @@ class Extraction {
         if (steps_.empty()) {
             return;
         }
-        Batch batches[2];
+        // With a team, type 2 ranges are written by the threads that take them.
+        Batch batches[2] = {Batch(team_.has_value()), Batch(team_.has_value())};
         Batch* current = &batches[0];
         Batch* next = &batches[1];
         read(*current, 0);
@@ -185,8 +189,7 @@ class Extraction {
                 break;
             }
             batch.large =
-                batch.large ||
-                4 * std::uint64_t{batch.ranges.words(batch.ranges.size() - 1)} >= kLargeRangeBytes;
+                batch.large || batch.ranges.bytes(batch.ranges.size() - 1) >= kLargeRangeBytes;
         }
         batch.last = s;
     }
@@ -273,8 +276,8 @@ class Extraction {
         const Step& step = steps_[batch.first + i];
         RecordSums& record = sums_[step.sums];
         Worker& worker = workers_[workerIndex];
-        const std::int64_t maxIndex =
-            collectRange(batch.ranges.layout(i), batch.ranges.numScans(i), worker.frame);
+        const std::int64_t maxIndex = collectRange(batch.ranges.layout(i, worker.layout),
+                                                   batch.ranges.numScans(i), worker.frame);
         // A profile never needs to reach beyond the acquisition's bins; a corrupt index must not
         // make it gigabytes long.
         const std::int64_t wanted = std::min(maxIndex + kProfileTail, longestProfile_);

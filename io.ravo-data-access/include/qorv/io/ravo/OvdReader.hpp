@@ -19,7 +19,8 @@ class OvdFrameReader;
 
 namespace detail {
 class ScanRangeLayout;
-}
+class FrameBlockCopy;
+}  // namespace detail
 
 // Reader of a frame acquisition ("analysis.ovd" with "analysis.ovd_bin", compression type 1 or
 // 2). All checks of folder, files, schema and digitizer settings happen in the constructor; a
@@ -50,6 +51,11 @@ class OvdReader final : public AcquisitionReader {
     // work buffers have grown.
     std::uint64_t readScanRange(std::int64_t frame, std::uint32_t scanBegin, std::uint32_t scanEnd,
                                 NormalizationType normalization, void* out, std::uint64_t length);
+
+    // Type 2: copies the decompressed block of `frame` (loading it unless it is the loaded one)
+    // into `copy`, when it takes at most `maxBytes`; false, with `copy` unchanged, when it takes
+    // more. The frame's errors as readScanRange.
+    bool copyFrameBlock(std::int64_t frame, detail::FrameBlockCopy& copy, std::uint64_t maxBytes);
 
     // Type 2: the decompressed frame and the value range [first, last) of one scan.
     const std::vector<std::uint8_t>& getDecompressedScanData(std::int64_t frame, std::uint32_t scan,

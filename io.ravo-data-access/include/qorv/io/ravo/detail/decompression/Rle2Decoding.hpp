@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "qorv/diag/Raise.hpp"
@@ -73,5 +74,25 @@ void writeRLE2Scan(const binary::BytePlanes& values, std::uint32_t first, std::u
                    std::uint8_t* indices, std::uint8_t* intensities,
                    const detail::IntensityScale& scale,
                    detail::SimdPath path = detail::widestSimdPath());
+
+// Writes the layout of scans [scanBegin, scanEnd) of a decompressed type 2 block, which were
+// checked: their peak counts from `counts` on, their indices and intensities from `body` on. The
+// block gives data() and entries(scan) as OvdFrameReader does.
+template <class Block>
+void writeRLE2ScanRun(const Block& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
+                      std::uint8_t* counts, std::uint8_t* body,
+                      const detail::IntensityScale& scale) {
+    const Rle2ScanWriter write(binary::BytePlanes(block.data()), scale);
+    for (std::uint32_t scan = scanBegin; scan < scanEnd; ++scan) {
+        const auto [first, last] = block.entries(scan);
+        const std::uint32_t peaks = first < last ? (last - first) / 2 : 0;
+        std::memcpy(counts, &peaks, sizeof peaks);
+        counts += sizeof peaks;
+        if (peaks != 0) {
+            write(first, last, body, body + 4 * std::size_t{peaks});
+            body += 8 * std::size_t{peaks};
+        }
+    }
+}
 
 }  // namespace qorv::io::ravo::decoding
