@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory_resource>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -96,8 +97,12 @@ KorixMsmsSpectraReader::KorixMsmsSpectraReader(ravo::OvdReader& reader,
 
 void KorixMsmsSpectraReader::preparePrecursors(const std::optional<ClosedInterval>& frameTimes) {
     tables_ = SpectraTables{};
-    std::unordered_set<std::int64_t> wanted;
+    // The sets below live for this call only: their nodes come from one growing arena, not from
+    // an allocation each.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_set<std::int64_t> wanted(&arena);
     if (precursorIds_) {
+        wanted.reserve(precursorIds_->size());
         wanted.insert(precursorIds_->begin(), precursorIds_->end());
     }
     const std::string sql = kPrecursorQuery + precursorFilter(precursorIds_, frameTimes) +
@@ -109,7 +114,7 @@ void KorixMsmsSpectraReader::preparePrecursors(const std::optional<ClosedInterva
     std::optional<qorv::calibration::TofTransformatorInfo> info;
     // (frame, precursor) pairs seen: a precursor listed twice for a frame would be summed twice
     // and then be looked up again after its spectrum was delivered.
-    std::set<std::pair<std::int64_t, std::int64_t>> seen;
+    std::pmr::set<std::pair<std::int64_t, std::int64_t>> seen(&arena);
     for (; !rows.eof(); rows.nextRow()) {
         const std::int64_t id = rows.getInt64Field(0, 0);
         const std::int64_t parent = rows.getInt64Field(1, 0);
