@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -115,6 +116,8 @@ void KorixMsmsSpectraReader::preparePrecursors(const std::optional<ClosedInterva
     // (frame, precursor) pairs seen: a precursor listed twice for a frame would be summed twice
     // and then be looked up again after its spectrum was delivered.
     std::pmr::set<std::pair<std::int64_t, std::int64_t>> seen(&arena);
+    // Where each id's record is in the tables.
+    std::pmr::unordered_map<std::int64_t, std::size_t> recordOf(&arena);
     for (; !rows.eof(); rows.nextRow()) {
         const std::int64_t id = rows.getInt64Field(0, 0);
         const std::int64_t parent = rows.getInt64Field(1, 0);
@@ -134,13 +137,13 @@ void KorixMsmsSpectraReader::preparePrecursors(const std::optional<ClosedInterva
                                                " is listed more than once for frame " +
                                                std::to_string(frame)));
         }
-        const auto found = tables_.records.find(id);
-        if (found == tables_.records.end()) {
-            tables_.records.emplace(
-                id, PrecursorRecord(frame, scanBegin, scanEnd, info->c0(), info->timeDelay(),
-                                    info->timeBase(), widthParameter_, transformator));
+        const auto [found, added] = recordOf.emplace(id, tables_.records.size());
+        if (added) {
+            tables_.records.emplace_back(id, frame, scanBegin, scanEnd, info->c0(),
+                                         info->timeDelay(), info->timeBase(), widthParameter_,
+                                         transformator);
         } else {
-            PrecursorRecord& record = found->second;
+            PrecursorRecord& record = tables_.records[found->second];
             // Rows come by frame, so this is the latest frame; max() keeps it so even for
             // rows of one id under two parents.
             record.lastFrame = std::max(record.lastFrame, frame);
@@ -151,8 +154,11 @@ void KorixMsmsSpectraReader::preparePrecursors(const std::optional<ClosedInterva
                     std::to_string(id)));
             }
         }
-        tables_.frames[frame].push_back(id);
+        tables_.visits.push_back({frame, found->second});
     }
+    // Rows come by parent first: by frame, keeping their order within a frame.
+    std::stable_sort(tables_.visits.begin(), tables_.visits.end(),
+                     [](const FrameVisit& a, const FrameVisit& b) { return a.frame < b.frame; });
 }
 
 void KorixMsmsSpectraReader::readCentroidedSpectra(CentroidedSpectrumCallback callback) {

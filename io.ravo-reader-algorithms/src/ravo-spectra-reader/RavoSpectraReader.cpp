@@ -61,7 +61,7 @@ struct Step {
     std::int64_t frameId;
     std::int64_t key;
     const PrecursorRecord* record;
-    std::size_t sums;  // of the extraction's record sums
+    std::size_t sums;  // of the extraction's record sums, the record's index in the tables
     bool delivers;
 };
 
@@ -102,13 +102,15 @@ class Extraction {
           centroided_(centroided),
           profile_(profile),
           longestProfile_(std::int64_t{reader.numBins()} + kProfileTail) {
-        for (const auto& [frameId, keys] : tables.frames) {
-            for (const std::int64_t key : keys) {
-                const PrecursorRecord& record = tables.records.at(key);
-                steps_.push_back({frameId, key, &record, 0, frameId == record.lastFrame});
-            }
+        sums_.reserve(tables.records.size());
+        for (const PrecursorRecord& record : tables.records) {
+            sums_.emplace_back(record);
         }
-        numberRecords();
+        steps_.reserve(tables.visits.size());
+        for (const auto& [frameId, r] : tables.visits) {
+            const PrecursorRecord& record = tables.records[r];
+            steps_.push_back({frameId, record.key, &record, r, frameId == record.lastFrame});
+        }
         // Inside a parallel region of the host, or on a worker of the library, one thread works.
         // So do dense profiles, each as long as the acquisition's bins: their cost is clearing
         // and handing over that memory, which one warm buffer reused from spectrum to spectrum
@@ -152,23 +154,6 @@ class Extraction {
     }
 
   private:
-    // Gives every record its sums: steps of one key share them.
-    void numberRecords() {
-        std::vector<std::pair<std::int64_t, std::size_t>> byKey;
-        byKey.reserve(steps_.size());
-        for (std::size_t i = 0; i < steps_.size(); ++i) {
-            byKey.emplace_back(steps_[i].key, i);
-        }
-        std::sort(byKey.begin(), byKey.end());
-        for (std::size_t k = 0; k < byKey.size(); ++k) {
-            Step& step = steps_[byKey[k].second];
-            if (k == 0 || byKey[k - 1].first != byKey[k].first) {
-                sums_.emplace_back(*step.record);
-            }
-            step.sums = sums_.size() - 1;
-        }
-    }
-
     // Reads the ranges of the steps from `first` on; a failure ends the batch at its step.
     // Throws nothing.
     void read(Batch& batch, std::size_t first) noexcept {
@@ -200,7 +185,7 @@ class Extraction {
         const std::size_t n = batch.ranges.size();
         order_.clear();
         for (std::size_t i = 0; i < n; ++i) {
-            order_.emplace_back(steps_[batch.first + i].key, i);
+            order_.emplace_back(steps_[batch.first + i].sums, i);
         }
         std::sort(order_.begin(), order_.end());
         next_.assign(n, kNone);
@@ -347,8 +332,8 @@ class Extraction {
     std::size_t threads_ = 1;
     std::vector<Worker> workers_;
     SpectrumMemory memory_;
-    // The current batch's chains: (key, step) sorted, the next step of each, the first ones.
-    std::vector<std::pair<std::int64_t, std::size_t>> order_;
+    // The current batch's chains: (record, step) sorted, the next step of each, the first ones.
+    std::vector<std::pair<std::size_t, std::size_t>> order_;
     std::vector<std::size_t> next_;
     std::vector<std::size_t> heads_;
     std::atomic<std::size_t> nextHead_{0};  // the first chain no thread has taken

@@ -70,10 +70,10 @@ void SingleFrameSpectraReader::readSpectra(CentroidedSpectrumCallback centroided
                                            ProfileSpectrumCallback profile) {
     const qorv::calibration::TofTransformatorInfo info(mzTrafoOf_(frameId_));
     SpectraTables tables;
-    tables.frames[frameId_].push_back(frameId_);
-    tables.records.emplace(
-        frameId_, PrecursorRecord(frameId_, scanBegin_, scanEnd_, info.c0(), info.timeDelay(),
-                                  info.timeBase(), widthParameter_, info.transformator()));
+    tables.visits.push_back({frameId_, 0});
+    tables.records.emplace_back(frameId_, frameId_, scanBegin_, scanEnd_, info.c0(),
+                                info.timeDelay(), info.timeBase(), widthParameter_,
+                                info.transformator());
     RavoSpectraReader(reader_, tables, widthParameter_)
         .extractSpectra(std::move(centroided), std::move(profile));
 }

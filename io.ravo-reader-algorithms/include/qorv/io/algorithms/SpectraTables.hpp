@@ -1,8 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "qorv/calibration/Fwd.hpp"
@@ -12,6 +11,7 @@ namespace qorv::io::algorithms {
 // Where the sums of one precursor (or of the frame of a single-frame read) come from and how its
 // centroided spectrum is made.
 struct PrecursorRecord {
+    std::int64_t key = 0;        // the precursor id (or the frame id) its spectrum goes out with
     std::int64_t lastFrame = 0;  // the spectrum is complete after this frame's scans
     std::uint32_t scanBegin = 0;
     std::uint32_t scanEnd = 0;  // exclusive
@@ -21,10 +21,11 @@ struct PrecursorRecord {
     double widthParameter = 0.0;
     qorv::calibration::ICalibrationTransformatorPtr transformator;
 
-    PrecursorRecord(std::int64_t last, std::uint32_t begin, std::uint32_t end, double tofC0,
-                    double tofTimeDelay, double tofTimeBase, double width,
+    PrecursorRecord(std::int64_t id, std::int64_t last, std::uint32_t begin, std::uint32_t end,
+                    double tofC0, double tofTimeDelay, double tofTimeBase, double width,
                     qorv::calibration::ICalibrationTransformatorPtr calibration)
-        : lastFrame(last),
+        : key(id),
+          lastFrame(last),
           scanBegin(begin),
           scanEnd(end),
           c0(tofC0),
@@ -34,11 +35,18 @@ struct PrecursorRecord {
           transformator(std::move(calibration)) {}
 };
 
-// The frames to visit in ascending id, each with the record keys to sum there in order, and the
-// records by key.
+// A record to sum at a frame: its index in the tables' records.
+struct FrameVisit {
+    std::int64_t frame;
+    std::size_t record;
+};
+
+// The visits in ascending frame id, those of one frame in the order their records are summed
+// there, and the records. Flat, so that tables of thousands of precursors take a few
+// allocations, not one per record.
 struct SpectraTables {
-    std::map<std::int64_t, std::vector<std::int64_t>> frames;
-    std::unordered_map<std::int64_t, PrecursorRecord> records;
+    std::vector<FrameVisit> visits;
+    std::vector<PrecursorRecord> records;
 };
 
 }  // namespace qorv::io::algorithms
