@@ -30,15 +30,15 @@ constexpr std::int64_t kProfileTail = 100;
 // With worker threads, the steps go in batches of at most this many per thread...
 constexpr std::size_t kStepsPerThread = 8;
 constexpr std::size_t kMaxBatchSteps = 512;
+// ...and ranges of about this many decoded (or copied) bytes at most, which the batch holds until
+// its spectra are delivered.
+constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
 // The calling thread's reading bounds the pace: beyond this many threads, more only wait for it
 // and cost more to wake.
 constexpr std::size_t kMaxThreads = 8;
 // A thread is started for every so many steps at most: a few steps are done sooner than threads
 // are started.
 constexpr std::size_t kMinStepsPerThread = 4;
-// ...and ranges of about this many decoded bytes at most, which the batch holds until its
-// spectra are delivered.
-constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
 // A batch with a range this large is followed by one read apart from the workers, where the
 // acquisition reader may use workers of its own.
 constexpr std::uint64_t kLargeRangeBytes = std::uint64_t{1} << 20;
