@@ -19,6 +19,7 @@
 #include "qorv/calibration/Functors/BatchTransformation.hpp"
 #include "qorv/sys/ThreadCount.hpp"
 #include "qorv/test/ErrorText.hpp"
+#include "qorv/test/ScopedThreadCount.hpp"
 
 namespace qorv::calibration::Functors {
 namespace {
@@ -154,20 +155,13 @@ struct CountThreads {
     double operator()(std::int32_t index) const { return (*this)(static_cast<double>(index)); }
 };
 
-// Sets the process-wide thread count for one test.
-class ThreadCount {
-  public:
-    explicit ThreadCount(std::uint32_t count) { sys::setThreadCount(count); }
-    ~ThreadCount() { sys::setThreadCount(0); }
-};
-
 [[noreturn]] void raiseOwnFailure() {
     throw std::range_error("own batch failure");
 }
 constexpr BatchPolicy kTryEvery{1, kBatchGrain, FailurePolicy::TryEvery, &raiseOwnFailure};
 
 TEST(BatchTransformation, BatchesUnderTwoGrainsNeverFork) {
-    const ThreadCount threads(8);
+    const qorv::test::ScopedThreadCount threads(8);
     struct Case {
         std::int64_t n;
         int team;
@@ -241,7 +235,7 @@ void expectEveryElementTried(const std::vector<double>& values,
 }
 
 TEST(BatchTransformation, TryEveryConvertsEveryOtherElementAndRaisesThePolicysError) {
-    const ThreadCount threads(4);
+    const qorv::test::ScopedThreadCount threads(4);
     for (const std::size_t n : {std::size_t{3}, static_cast<std::size_t>(4 * kBatchGrain)}) {
         auto values = ramp(n);
         for (std::size_t at = 1; at < n; at += 3001) {

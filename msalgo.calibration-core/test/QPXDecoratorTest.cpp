@@ -17,6 +17,7 @@
 #include "qorv/calibration/Transformation/CalibrationTransformatorTravine.hpp"
 #include "qorv/calibration/Transformation/MeasurementModeInfo.hpp"
 #include "qorv/sys/ThreadCount.hpp"
+#include "qorv/test/ScopedThreadCount.hpp"
 
 namespace qorv::calibration::testing {
 namespace {
@@ -80,13 +81,6 @@ TEST_P(QPXInversion, MatchesAnIndependentBisectionInsideAndOutsideTheRange) {
     }
 }
 
-// Sets the process-wide worker count for one test.
-class WorkerCount {
-  public:
-    explicit WorkerCount(std::uint32_t count) { sys::setThreadCount(count); }
-    ~WorkerCount() { sys::setThreadCount(0); }
-};
-
 // Enough masses for four workers of the batches' grain.
 std::vector<double> manyMasses() {
     std::vector<double> masses;
@@ -107,7 +101,7 @@ TEST_P(QPXInversion, ForwardFunctionAndBatchesAgreeWithTheScalarForms) {
         EXPECT_NEAR(qpx->PreciseMassToMassImpl(mass), static_cast<double>(reference(mass)), 1e-10)
             << "mass " << mass;
     }
-    const WorkerCount workers(4);
+    const qorv::test::ScopedThreadCount workers(4);
     const std::vector<double> masses = manyMasses();
     std::vector<double> precise;
     qpx->MassesToPreciseMasses(masses, precise);
@@ -215,7 +209,7 @@ TEST(QPXDecorator, ParallelBatchReportsFailureAndConvertsTheOtherElements) {
     EXPECT_EQ(inPlace, masses);
 
     // Several workers: each failed element is left, every other one converted.
-    const WorkerCount workers(4);
+    const qorv::test::ScopedThreadCount workers(4);
     // Outside the range the bump's correction is zero: those masses convert.
     std::vector<double> many;
     for (std::int64_t i = 0; i < 4 * Functors::kBatchGrain; ++i) {

@@ -48,13 +48,6 @@ struct PeakCollector {
     }
 };
 
-// Writes scans [scanBegin, scanEnd) of the loaded block, which were checked: their peak counts
-// from `counts` on, their indices and intensities from `body` on.
-void writeScanRun(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint32_t scanEnd,
-                  std::uint8_t* counts, std::uint8_t* body, const IntensityScale& scale) {
-    decoding::writeRLE2ScanRun(block, scanBegin, scanEnd, counts, body, scale);
-}
-
 // A large frame's byte planes are gathered on worker threads (the process-wide count), each
 // writing a run of scans of at least this many values (some 50 us of work); smaller frames are
 // written serially. Beyond kMaxWriters the writers only share the memory bandwidth, and on a busy
@@ -104,7 +97,7 @@ void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint3
     const std::int64_t writers = std::min<std::int64_t>(
         {sys::threadCount(), static_cast<std::int64_t>(values / kValuesPerWriter), kMaxWriters});
     if (writers <= 1 || omp_in_parallel() != 0) {
-        writeScanRun(block, scanBegin, scanEnd, out, body, scale);
+        decoding::writeRLE2ScanRun(block, scanBegin, scanEnd, out, body, scale);
         return;
     }
     // Runs of about equal body values.
@@ -120,8 +113,8 @@ void writeScans(const OvdFrameReader& block, std::uint32_t scanBegin, std::uint3
         const auto at = static_cast<std::size_t>(k);
         const std::uint32_t first = split.first[at];
         const std::uint32_t last = split.first[at + 1];
-        writeScanRun(block, first, last, out + 4 * std::size_t{first - scanBegin},
-                     body + 4 * split.before[at], scale);
+        decoding::writeRLE2ScanRun(block, first, last, out + 4 * std::size_t{first - scanBegin},
+                                   body + 4 * split.before[at], scale);
         if (evict && first < last) {
             const std::uint32_t begin = block.entries(first).first;
             binary::BytePlanes(block.data())

@@ -59,7 +59,6 @@ struct RecordSums {
 // spectrum is complete after it when `delivers`.
 struct Step {
     std::int64_t frameId;
-    std::int64_t key;
     const PrecursorRecord* record;
     std::size_t sums;  // of the extraction's record sums, the record's index in the tables
     bool delivers;
@@ -109,7 +108,7 @@ class Extraction {
         steps_.reserve(tables.visits.size());
         for (const auto& [frameId, r] : tables.visits) {
             const PrecursorRecord& record = tables.records[r];
-            steps_.push_back({frameId, record.key, &record, r, frameId == record.lastFrame});
+            steps_.push_back({frameId, &record, r, frameId == record.lastFrame});
         }
         // Inside a parallel region of the host, or on a worker of the library, one thread works.
         // So do dense profiles, each as long as the acquisition's bins: their cost is clearing
@@ -306,13 +305,13 @@ class Extraction {
             if (centroided_) {
                 // What a host does not take over serves a later spectrum of the slot.
                 SpectrumPeaks& peaks = spectra_[i];
-                centroided_(step.key, std::move(peaks.positions), std::move(peaks.heights),
+                centroided_(step.record->key, std::move(peaks.positions), std::move(peaks.heights),
                             std::move(peaks.sums));
                 memory_.giveBack(std::move(record.sums));
                 memory_.giveBack(std::move(record.widths));
             } else if (profile_) {
                 std::vector<std::int32_t> values = record.projector.releaseProfile();
-                profile_(step.key, std::move(values));
+                profile_(step.record->key, std::move(values));
                 memory_.giveBack(std::move(values));
             } else {
                 QORV_RAISE_TRACED(std::runtime_error("Missing callback for extract precursor"));
